@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds in Release, installs Quillform into its
+# application folder and starts it from there.
+#   QF_PREFIX   application folder (default ~/.local/opt/quillform)
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+
+qf_install_packages "${QF_BUILD_PACKAGES[@]}"
+qf_build build/release Release -DQF_BUILD_TESTS=OFF
+
+prefix=${QF_PREFIX:-$HOME/.local/opt/quillform}
+qf_say "installing into $prefix"
+cmake --install build/release --prefix "$prefix" >/dev/null
+stage=build/release/stage
+# The user's database and templates are theirs once installed: never overwrite them.
+if [ -f "$stage/qlform_db.db" ] && [ ! -e "$prefix/qlform_db.db" ]; then
+    cp "$stage/qlform_db.db" "$prefix/qlform_db.db"
+fi
+if [ -d "$stage/templates" ] && [ ! -e "$prefix/templates" ]; then
+    cp -r "$stage/templates" "$prefix/templates"
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    cat >&2 <<MSG
+Quillform is installed in $prefix, but there is no graphical display to show it on
+(DISPLAY and WAYLAND_DISPLAY are not set). On a machine without a display, start it
+on a virtual one:
+    xvfb-run -a ./run.sh
+(xvfb-run comes with Debian's xvfb package: sudo apt-get install xvfb)
+MSG
+    exit 1
+fi
+
+qf_say "starting Quillform"
+cd "$prefix"
+exec ./quillform "$@"

@@ -1,0 +1,48 @@
+// quillform-cli: the template engine without the desktop.
+#include "support/version.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+const char Usage[] =
+    "Usage: quillform-cli COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Commands:\n"
+    "  --version    print the program's version and exit\n"
+    "  --help       print this help and exit\n";
+
+int printUsage(QTextStream &out)
+{
+    out << Usage;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quillform-cli"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        err << Usage;
+        return 2;
+    }
+    const QString &command = args.first();
+    if (command == QLatin1String("--version") || command == QLatin1String("version")) {
+        out << AppProductName << ' ' << AppVersion << '\n';
+        return 0;
+    }
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")
+        || command == QLatin1String("help"))
+        return printUsage(out);
+
+    err << "quillform-cli: unknown command '" << command << "'\n\n" << Usage;
+    return 2;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Every message box and question of the program goes through this interface:
+// the desktop shows real dialogs, tests answer from a script.
+class IPrompter {
+public:
+    virtual ~IPrompter() = default;
+
+    // A plain message with an OK button; the caption is the application title.
+    virtual void showMessage(const QString &text) = 0;
+    // An error message; the caption is the application title.
+    virtual void showError(const QString &text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool confirm(const QString &title, const QString &text) = 0;
+};

@@ -1,0 +1,34 @@
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace Paths {
+
+QString executablePath()
+{
+    // /proc/self/exe works before QCoreApplication exists (module start).
+    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    return target;
+}
+
+QString executableFolder()
+{
+    return withTrailingSeparator(QFileInfo(executablePath()).absolutePath());
+}
+
+QString configFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return withTrailingSeparator(base) + QStringLiteral("qlform/");
+}
+
+QString withTrailingSeparator(const QString &path)
+{
+    return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+} // namespace Paths

@@ -1,0 +1,210 @@
+#include "settings/tqfoptions.h"
+
+#include "platform/iprompter.h"
+#include "platform/paths.h"
+#include "platform/tregistry.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+TQFOptions *AppOptions = nullptr;
+
+namespace {
+const QString ValueDBPath = QStringLiteral("DBPath");
+const QString ValueLeftBracket = QStringLiteral("LeftBracket");
+const QString ValueRightBracket = QStringLiteral("RightBracket");
+const QString ValueMergeTags = QStringLiteral("MergeTags");
+const QString ValueOutputFolder = QStringLiteral("OutputFolder");
+const QString DefaultCatalogName = QStringLiteral("templates");
+
+bool folderExists(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+} // namespace
+
+TQFOptions::TQFOptions(std::unique_ptr<TRegistry> registry, IPrompter &prompter,
+                       QString executableFolder)
+    : FRegistry(std::move(registry)),
+      FPrompter(prompter),
+      FExecutableFolder(Paths::withTrailingSeparator(
+          executableFolder.isEmpty() ? Paths::executableFolder() : executableFolder))
+{
+    FLeftBracket = ReadLeftBracket();
+    FRightBracket = ReadRightBracket();
+}
+
+TQFOptions::~TQFOptions() = default;
+
+std::unique_ptr<TRegistry> TQFOptions::openDefaultRegistry()
+{
+    return std::make_unique<TRegistry>(Paths::configFolder() + QStringLiteral("settings.json"));
+}
+
+void TQFOptions::openKey(const QString &key)
+{
+    if (!FRegistry->KeyExists(key))
+        FRegistry->CreateKey(key);
+    FRegistry->OpenKey(key, false);
+}
+
+QString TQFOptions::readBracket(const QString &name, const QString &defaultValue)
+{
+    openKey(MainKey);
+    return FRegistry->ValueExists(name) ? FRegistry->ReadString(name) : defaultValue;
+}
+
+QString TQFOptions::ReadLeftBracket()
+{
+    return readBracket(ValueLeftBracket, QStringLiteral("{{"));
+}
+
+QString TQFOptions::ReadRightBracket()
+{
+    return readBracket(ValueRightBracket, QStringLiteral("}}"));
+}
+
+void TQFOptions::SetLeftBracket(const QString &value)
+{
+    FLeftBracket = value;
+    openKey(MainKey);
+    FRegistry->WriteString(ValueLeftBracket, value);
+}
+
+void TQFOptions::SetRightBracket(const QString &value)
+{
+    FRightBracket = value;
+    openKey(MainKey);
+    FRegistry->WriteString(ValueRightBracket, value);
+}
+
+bool TQFOptions::GetMergeTags()
+{
+    openKey(MainKey);
+    return FRegistry->ValueExists(ValueMergeTags) && FRegistry->ReadInteger(ValueMergeTags) != 0;
+}
+
+void TQFOptions::SetMergeTags(bool value)
+{
+    openKey(MainKey);
+    FRegistry->WriteInteger(ValueMergeTags, value ? 1 : 0);
+}
+
+QString TQFOptions::GetDBPath()
+{
+    openKey(MainKey);
+    const QString stored = FRegistry->ReadString(ValueDBPath);
+    if (!stored.isEmpty())
+        return stored;
+    const QString path = FExecutableFolder + QStringLiteral("qlform_db.db");
+    FRegistry->WriteString(ValueDBPath, path);
+    return path;
+}
+
+QString TQFOptions::GetOutputFolder()
+{
+    openKey(MainKey);
+    const QString stored = FRegistry->ReadString(ValueOutputFolder);
+    if (!stored.isEmpty())
+        return stored;
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return documents + QStringLiteral("/Quillform");
+}
+
+void TQFOptions::SetOutputFolder(const QString &value)
+{
+    openKey(MainKey);
+    FRegistry->WriteString(ValueOutputFolder, value);
+}
+
+QString TQFOptions::DefaultCatalogPath() const
+{
+    return FExecutableFolder + DefaultCatalogName;
+}
+
+bool TQFOptions::IsDefaultCatalogPath(const QString &path) const
+{
+    return Paths::withTrailingSeparator(path) == Paths::withTrailingSeparator(DefaultCatalogPath());
+}
+
+TCatalogs TQFOptions::GetCatalogs()
+{
+    openKey(CatalogsKey);
+    QStringList names = FRegistry->GetValueNames();
+    if (names.isEmpty()) {
+        FRegistry->WriteString(DefaultCatalogName, DefaultCatalogPath());
+        names = FRegistry->GetValueNames();
+    }
+    TCatalogs catalogs(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (FRegistry->ValueExists(names[i]))
+            catalogs[i] = TTemplateCatalog{names[i], FRegistry->ReadString(names[i])};
+    }
+    return catalogs;
+}
+
+void TQFOptions::showAlreadyExists(const QString &name)
+{
+    FPrompter.showMessage(QStringLiteral("Catalog \"%1\" already exists.").arg(name));
+}
+
+void TQFOptions::showMissingFolder(const QString &path)
+{
+    FPrompter.showMessage(QStringLiteral("Catalog Path \"%1\" is not exists.").arg(path));
+}
+
+void TQFOptions::AddCatalog(const QString &name, const QString &path)
+{
+    openKey(CatalogsKey);
+    if (FRegistry->ValueExists(name)) {
+        showAlreadyExists(name);
+        return;
+    }
+    if (!folderExists(path)) {
+        showMissingFolder(path);
+        return;
+    }
+    FRegistry->WriteString(name, path);
+}
+
+void TQFOptions::EditCatalog(const QString &oldName, const QString &newName, const QString &newPath)
+{
+    openKey(CatalogsKey);
+    if (FRegistry->ValueExists(newName) && newName != oldName) {
+        showAlreadyExists(newName);
+        return;
+    }
+    if (!folderExists(newPath)) {
+        showMissingFolder(newPath);
+        return;
+    }
+    if (newName == oldName) {
+        // One write replaces the path in place and keeps the catalog's position.
+        FRegistry->WriteString(newName, newPath);
+        return;
+    }
+    const bool hadOld = FRegistry->ValueExists(oldName);
+    const QString oldPath = hadOld ? FRegistry->ReadString(oldName) : QString();
+    DeleteCatalog(oldName);
+    try {
+        openKey(CatalogsKey);
+        FRegistry->WriteString(newName, newPath);
+    } catch (...) {
+        // Put the old entry back so a failed write never loses the catalog.
+        try {
+            if (hadOld)
+                FRegistry->WriteString(oldName, oldPath);
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TQFOptions::DeleteCatalog(const QString &name)
+{
+    openKey(CatalogsKey);
+    if (FRegistry->ValueExists(name))
+        FRegistry->DeleteValue(name);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class IPrompter;
+class TRegistry;
+
+struct TTemplateCatalog {
+    QString Name;
+    QString Path;
+};
+using TCatalogs = QList<TTemplateCatalog>;
+
+// Everything the program remembers between runs, on the registry stand-in.
+// Throws ERegistryException when the store cannot be written or holds a value
+// of the wrong type.
+class TQFOptions {
+public:
+    static inline const QString MainKey = QStringLiteral("\\SOFTWARE\\qlform");
+    static inline const QString CatalogsKey = QStringLiteral("\\SOFTWARE\\qlform\\Catalogs");
+    static inline const QString RecentKey = QStringLiteral("\\SOFTWARE\\qlform\\Recent");
+
+    // prompter shows the refusals of AddCatalog/EditCatalog and must outlive
+    // the options; executableFolder defaults to the running program's folder.
+    TQFOptions(std::unique_ptr<TRegistry> registry, IPrompter &prompter,
+               QString executableFolder = {});
+    ~TQFOptions();
+    TQFOptions(const TQFOptions &) = delete;
+    TQFOptions &operator=(const TQFOptions &) = delete;
+
+    // The store on $XDG_CONFIG_HOME/qlform/settings.json.
+    static std::unique_ptr<TRegistry> openDefaultRegistry();
+
+    TRegistry &Registry() { return *FRegistry; }
+
+    const QString &LeftBracket() const { return FLeftBracket; }
+    const QString &RightBracket() const { return FRightBracket; }
+    void SetLeftBracket(const QString &value);
+    void SetRightBracket(const QString &value);
+    QString ReadLeftBracket();
+    QString ReadRightBracket();
+
+    bool GetMergeTags();
+    void SetMergeTags(bool value);
+
+    QString GetDBPath();
+
+    // Folder that built documents are written into; default: the user's
+    // documents folder followed by "/Quillform".
+    QString GetOutputFolder();
+    void SetOutputFolder(const QString &value);
+
+    TCatalogs GetCatalogs();
+    void AddCatalog(const QString &name, const QString &path);
+    void EditCatalog(const QString &oldName, const QString &newName, const QString &newPath);
+    void DeleteCatalog(const QString &name);
+
+    // The executable's folder, ending in a path separator.
+    const QString &ExecutableFolder() const { return FExecutableFolder; }
+    // The default catalog's path: the executable's folder followed by "templates".
+    QString DefaultCatalogPath() const;
+    // Whether a catalog path names the default catalog (compared with trailing separators).
+    bool IsDefaultCatalogPath(const QString &path) const;
+
+private:
+    void openKey(const QString &key);
+    QString readBracket(const QString &name, const QString &defaultValue);
+    void showAlreadyExists(const QString &name);
+    void showMissingFolder(const QString &path);
+
+    std::unique_ptr<TRegistry> FRegistry;
+    IPrompter &FPrompter;
+    QString FExecutableFolder;
+    QString FLeftBracket;
+    QString FRightBracket;
+};
+
+// The one instance while the program runs; set by the main window (or the
+// program's start-up), cleared before it is freed. Null in the command-line tool.
+extern TQFOptions *AppOptions;

@@ -1,0 +1,44 @@
+#include "tags/twordlabel.h"
+
+#include "settings/tqfoptions.h"
+
+namespace {
+
+// 1-based position of the first occurrence, 0 when there is none; an empty
+// needle is never found.
+qsizetype position(const QString &needle, const QString &text)
+{
+    return needle.isEmpty() ? 0 : text.indexOf(needle) + 1;
+}
+
+} // namespace
+
+QString TWordLabel::DeriveTagName(const QString &text, const QString &leftBracket,
+                                  const QString &rightBracket)
+{
+    const qsizetype a = position(leftBracket, text);
+    const qsizetype start = a + leftBracket.size();
+    qsizetype b = position(QStringLiteral("<%"), text);
+    if (b == 0)
+        b = position(rightBracket, text);
+    const qsizetype count = b - start;
+    if (count <= 0 || start > text.size())
+        return {};
+    // A start before the first character counts from the first one.
+    return text.mid(qMax<qsizetype>(start, 1) - 1, count);
+}
+
+void TWordLabel::SetTagText(const QString &text, const QString &leftBracket,
+                            const QString &rightBracket)
+{
+    TagText = text;
+    TagName = DeriveTagName(text, leftBracket, rightBracket);
+}
+
+void TWordLabel::SetTagText(const QString &text)
+{
+    if (AppOptions)
+        SetTagText(text, AppOptions->LeftBracket(), AppOptions->RightBracket());
+    else
+        SetTagText(text, QStringLiteral("{{"), QStringLiteral("}}"));
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/iprompter.h"
+
+class QWidget;
+
+// Shows the prompts as Qt message boxes over the given parent window.
+class TQtPrompter final : public IPrompter {
+public:
+    explicit TQtPrompter(QWidget *parent = nullptr) : FParent(parent) {}
+    void setParent(QWidget *parent) { FParent = parent; }
+
+    void showMessage(const QString &text) override;
+    void showError(const QString &text) override;
+    bool confirm(const QString &title, const QString &text) override;
+
+private:
+    QWidget *FParent;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/iprompter.h"
+
+#include <QList>
+#include <QStringList>
+
+// Answers prompts from a script and records every text it was shown.
+struct TScriptedPrompter final : IPrompter {
+    QList<bool> answers;   // for confirm(), in order; missing answers are "no"
+    QStringList messages;  // showMessage texts
+    QStringList errors;    // showError texts
+    QStringList questions; // confirm texts
+
+    void showMessage(const QString &text) override { messages << text; }
+    void showError(const QString &text) override { errors << text; }
+    bool confirm(const QString &, const QString &text) override
+    {
+        questions << text;
+        return !answers.isEmpty() && answers.takeFirst();
+    }
+};
