@@ -1,0 +1,67 @@
+#include "idocumentbackend.h"
+
+#include "tdocxbackend.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+enum class TKind { Zip, Rtf, Ole, Unknown };
+
+TKind kindOf(const QByteArray &head)
+{
+    // Local file header, or the end record of an archive with no entries.
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06"))
+        return TKind::Zip;
+    if (head.startsWith("{\\rtf"))
+        return TKind::Rtf;
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        return TKind::Ole;
+    return TKind::Unknown;
+}
+
+} // namespace
+
+std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": the file does not exist"));
+    if (info.isDir())
+        throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": is a folder, not a document"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": cannot be read (")
+                                                         + file.errorString() + QLatin1Char(')'));
+    const QByteArray head = file.read(8);
+    file.close();
+    if (head.isEmpty())
+        throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": the file is empty"));
+
+    // The contents decide; the extension only helps to word the message.
+    const QString extension = info.suffix().toLower();
+    switch (kindOf(head)) {
+    case TKind::Zip:
+        return TDocxBackend::open(path);
+    case TKind::Rtf:
+        throw EWordError(WordConst::ErrUnsupported,
+                         path + QStringLiteral(": RTF documents cannot be opened yet"));
+    case TKind::Ole:
+        throw EWordError(WordConst::ErrUnsupported,
+                         path + QStringLiteral(": Word 97-2003 documents (.doc) cannot be opened yet"));
+    case TKind::Unknown:
+        break;
+    }
+    if (extension == QStringLiteral("docx") || extension == QStringLiteral("docm")
+        || extension == QStringLiteral("dotx"))
+        throw EWordError(WordConst::ErrBadFile,
+                         path + QStringLiteral(": not a .docx package (the file is not a zip archive)"));
+    throw EWordError(WordConst::ErrBadFile,
+                     path + QStringLiteral(": not a Word document or RTF file"));
+}
+
+std::unique_ptr<IDocumentBackend> NewDocumentBackend()
+{
+    return TDocxBackend::create();
+}

@@ -1,0 +1,869 @@
+#include "tdocxbackend.h"
+
+#include "tdocxstyles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Elements of w:rPr in the order the schema demands; Word refuses a part
+// whose properties come in another order.
+constexpr const char *kRunPropertyOrder[] = {
+    "rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "dstrike",
+    "outline", "shadow", "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden",
+    "color", "spacing", "w", "kern", "position", "sz", "szCs", "highlight", "u", "effect",
+    "bdr", "shd", "fitText", "vertAlign", "rtl", "cs", "em", "lang", "eastAsianLayout",
+    "specVanish", "oMath",
+};
+
+int runPropertyRank(const char *local)
+{
+    if (!local)
+        return 1000; // extensions of other namespaces follow the standard ones
+    for (size_t i = 0; i < std::size(kRunPropertyOrder); ++i)
+        if (std::strcmp(kRunPropertyOrder[i], local) == 0)
+            return int(i);
+    return std::strcmp(local, "rPrChange") == 0 ? 2000 : 1000;
+}
+
+QString partFolder(const QString &part)
+{
+    const int slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString relsPathOf(const QString &part)
+{
+    return partFolder(part) + QStringLiteral("_rels/")
+        + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".rels");
+}
+
+// A relationship's target as a name inside the package.
+QString resolveTarget(const QString &sourcePart, const QString &target)
+{
+    QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                       : partFolder(sourcePart) + target;
+    path = QDir::cleanPath(path);
+    while (path.startsWith(QStringLiteral("../")))
+        path = path.mid(3);
+    return path;
+}
+
+bool endsWith(const char *text, const char *suffix)
+{
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    return n >= m && std::strcmp(text + n - m, suffix) == 0;
+}
+
+bool isElement(const pugi::xml_node &node)
+{
+    return node.type() == pugi::node_element;
+}
+
+} // namespace
+
+// Walks the main story in document order and records one segment per
+// element that shows text.
+class TDocxBackend::TWalker {
+public:
+    explicit TWalker(const TWNames &w) : W(w) {}
+
+    void blocks(const pugi::xml_node &container)
+    {
+        for (const pugi::xml_node &child : container.children())
+            block(child, false);
+    }
+
+    const TWNames &W;
+    QString Text;
+    std::vector<TSegment> Segments;
+
+private:
+    // Open complex fields; their instructions are not text.
+    std::vector<bool> FFieldInResult;
+    int FInstructionDepth = 0;
+
+    void block(const pugi::xml_node &node, bool cellEnd)
+    {
+        const char *name = W.local(node);
+        if (!name)
+            return;
+        if (std::strcmp(name, "p") == 0)
+            paragraph(node, cellEnd);
+        else if (std::strcmp(name, "tbl") == 0)
+            table(node);
+        else if (std::strcmp(name, "sdt") == 0)
+            blocks(W.child(node, "sdtContent"));
+        else if (std::strcmp(name, "customXml") == 0 || std::strcmp(name, "ins") == 0
+                 || std::strcmp(name, "moveTo") == 0)
+            blocks(node);
+    }
+
+    void add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para,
+             QStringView text)
+    {
+        if (text.isEmpty())
+            return;
+        Segments.push_back({int(Text.size()), int(text.size()), kind, node, para});
+        Text += text;
+    }
+
+    void paragraph(const pugi::xml_node &p, bool cellEnd)
+    {
+        inlines(p, p);
+        if (cellEnd)
+            add(TSegKind::CellEnd, p, p, u"\r\a");
+        else
+            add(TSegKind::ParaMark, p, p, u"\r");
+    }
+
+    static bool isBlock(const TWNames &w, const pugi::xml_node &n)
+    {
+        return w.is(n, "p") || w.is(n, "tbl") || w.is(n, "sdt") || w.is(n, "customXml");
+    }
+
+    void cell(const pugi::xml_node &tc)
+    {
+        // The last paragraph's mark is the cell's end mark.
+        pugi::xml_node last;
+        for (pugi::xml_node n = tc.last_child(); n; n = n.previous_sibling())
+            if (isBlock(W, n)) {
+                last = n;
+                break;
+            }
+        const bool lastIsParagraph = last && W.is(last, "p");
+        for (const pugi::xml_node &child : tc.children())
+            block(child, lastIsParagraph && child == last);
+        if (!lastIsParagraph)
+            add(TSegKind::CellEnd, tc, pugi::xml_node(), u"\r\a");
+    }
+
+    void table(const pugi::xml_node &tbl)
+    {
+        forEachWrapped(tbl, "tr", [this](const pugi::xml_node &tr) {
+            forEachWrapped(tr, "tc", [this](const pugi::xml_node &tc) { cell(tc); });
+            add(TSegKind::RowEnd, tr, pugi::xml_node(), u"\r\a");
+        });
+    }
+
+    // Rows and cells may sit inside content controls or custom XML.
+    template<typename F>
+    void forEachWrapped(const pugi::xml_node &parent, const char *local, F &&f)
+    {
+        for (const pugi::xml_node &child : parent.children()) {
+            if (W.is(child, local))
+                f(child);
+            else if (W.is(child, "sdt"))
+                forEachWrapped(W.child(child, "sdtContent"), local, f);
+            else if (W.is(child, "customXml"))
+                forEachWrapped(child, local, f);
+        }
+    }
+
+    void inlines(const pugi::xml_node &parent, const pugi::xml_node &para)
+    {
+        for (const pugi::xml_node &child : parent.children()) {
+            const char *name = W.local(child);
+            if (!name)
+                continue; // also mc:AlternateContent and math
+            if (std::strcmp(name, "r") == 0)
+                run(child, para);
+            else if (std::strcmp(name, "sdt") == 0)
+                inlines(W.child(child, "sdtContent"), para);
+            else if (std::strcmp(name, "hyperlink") == 0 || std::strcmp(name, "smartTag") == 0
+                     || std::strcmp(name, "customXml") == 0 || std::strcmp(name, "ins") == 0
+                     || std::strcmp(name, "moveTo") == 0 || std::strcmp(name, "fldSimple") == 0
+                     || std::strcmp(name, "dir") == 0 || std::strcmp(name, "bdo") == 0)
+                inlines(child, para);
+            // w:del, w:moveFrom: deleted text is not shown.
+        }
+    }
+
+    void fieldChar(const pugi::xml_node &e)
+    {
+        const char *type = W.attr(e, "fldCharType").value();
+        if (std::strcmp(type, "begin") == 0) {
+            FFieldInResult.push_back(false);
+            ++FInstructionDepth;
+        } else if (std::strcmp(type, "separate") == 0) {
+            if (!FFieldInResult.empty() && !FFieldInResult.back()) {
+                FFieldInResult.back() = true;
+                --FInstructionDepth;
+            }
+        } else if (std::strcmp(type, "end") == 0 && !FFieldInResult.empty()) {
+            if (!FFieldInResult.back())
+                --FInstructionDepth;
+            FFieldInResult.pop_back();
+        }
+    }
+
+    void run(const pugi::xml_node &r, const pugi::xml_node &para)
+    {
+        for (const pugi::xml_node &child : r.children()) {
+            const char *name = W.local(child);
+            if (!name)
+                continue;
+            if (std::strcmp(name, "fldChar") == 0) {
+                fieldChar(child);
+                continue;
+            }
+            if (FInstructionDepth > 0)
+                continue;
+            if (std::strcmp(name, "t") == 0) {
+                add(TSegKind::Text, child, para, QString::fromUtf8(child.text().get()));
+            } else if (std::strcmp(name, "tab") == 0 || std::strcmp(name, "ptab") == 0) {
+                add(TSegKind::Char, child, para, u"\t");
+            } else if (std::strcmp(name, "br") == 0) {
+                const char *type = W.attr(child, "type").value();
+                if (std::strcmp(type, "page") == 0)
+                    add(TSegKind::Char, child, para, u"\f");
+                else if (std::strcmp(type, "column") == 0)
+                    add(TSegKind::Char, child, para, u"\x0e");
+                else
+                    add(TSegKind::Char, child, para, u"\v");
+            } else if (std::strcmp(name, "cr") == 0) {
+                add(TSegKind::Char, child, para, u"\v");
+            } else if (std::strcmp(name, "noBreakHyphen") == 0) {
+                add(TSegKind::Char, child, para, u"\x1e");
+            } else if (std::strcmp(name, "softHyphen") == 0) {
+                add(TSegKind::Char, child, para, u"\x1f");
+            } else if (std::strcmp(name, "sym") == 0) {
+                bool ok = false;
+                const uint code = QString::fromUtf8(W.attr(child, "char").value()).toUInt(&ok, 16);
+                if (ok && code > 0 && code < 0xFFFF)
+                    add(TSegKind::Char, child, para, QString(QChar(char16_t(code))));
+            }
+            // delText, instrText, drawings, text boxes, note and comment
+            // references are not part of the story.
+        }
+    }
+};
+
+TDocxBackend::TDocxBackend(TDocxPackage package, QString fileName)
+    : FPackage(std::move(package)), FFileName(std::move(fileName))
+{
+}
+
+TDocxBackend::~TDocxBackend() = default;
+
+QString TDocxBackend::displayName() const
+{
+    return FFileName.isEmpty() ? QStringLiteral("new document") : FFileName;
+}
+
+void TDocxBackend::fail(int code, const QString &problem) const
+{
+    throw EWordError(code, displayName() + QStringLiteral(": ") + problem);
+}
+
+std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path)
+{
+    std::unique_ptr<TDocxBackend> document(new TDocxBackend(TDocxPackage::fromFile(path), path));
+    document->load();
+    return document;
+}
+
+QString TDocxBackend::locateMainPart() const
+{
+    const QString usual = QStringLiteral("word/document.xml");
+    const QString rootRels = QStringLiteral("_rels/.rels");
+    if (FPackage.contains(rootRels)) {
+        const auto rels = DocxXml::parsePart(FPackage.read(rootRels), displayName(), rootRels);
+        for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
+            if (!endsWith(rel.attribute("Type").value(), "/officeDocument"))
+                continue;
+            const QString target = resolveTarget(
+                QString(), QString::fromUtf8(rel.attribute("Target").value()));
+            if (FPackage.contains(target))
+                return target;
+        }
+    }
+    if (!FPackage.contains(usual))
+        fail(WordConst::ErrBadFile, QStringLiteral("not a Word document (word/document.xml is missing)"));
+    return usual;
+}
+
+std::unique_ptr<pugi::xml_document> TDocxBackend::readRelatedPart(const QString &sourcePart,
+                                                                  const char *typeSuffix) const
+{
+    const QString relsPath = relsPathOf(sourcePart);
+    if (!FPackage.contains(relsPath))
+        return nullptr;
+    const auto rels = DocxXml::parsePart(FPackage.read(relsPath), displayName(), relsPath);
+    for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
+        if (!endsWith(rel.attribute("Type").value(), typeSuffix)
+            || std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
+            continue;
+        const QString target =
+            resolveTarget(sourcePart, QString::fromUtf8(rel.attribute("Target").value()));
+        if (FPackage.contains(target))
+            return DocxXml::parsePart(FPackage.read(target), displayName(), target);
+    }
+    return nullptr;
+}
+
+void TDocxBackend::load()
+{
+    FDocumentPart = locateMainPart();
+    FDocument = DocxXml::parsePart(FPackage.read(FDocumentPart), displayName(), FDocumentPart);
+    const pugi::xml_node root = FDocument->document_element();
+    FW = TWNames(root);
+    if (!FW.is(root, "document") || !FW.child(root, "body"))
+        fail(WordConst::ErrBadFile,
+             FDocumentPart + QStringLiteral(" is not the main part of a Word document"));
+    const auto styles = readRelatedPart(FDocumentPart, "/styles");
+    const auto theme = readRelatedPart(FDocumentPart, "/theme");
+    FStyles = std::make_shared<const TDocxStyles>(styles.get(), theme.get());
+    FIndexValid = false;
+}
+
+void TDocxBackend::ensureIndex()
+{
+    if (FIndexValid)
+        return;
+    TWalker walker(FW);
+    walker.blocks(FW.child(FDocument->document_element(), "body"));
+    FText = std::move(walker.Text);
+    FSegments = std::move(walker.Segments);
+    FIndexValid = true;
+}
+
+const QString &TDocxBackend::Text()
+{
+    ensureIndex();
+    return FText;
+}
+
+int TDocxBackend::segmentIndexAt(int pos) const
+{
+    const auto it = std::upper_bound(FSegments.begin(), FSegments.end(), pos,
+                                     [](int p, const TSegment &s) { return p < s.Start; });
+    return int(it - FSegments.begin()) - 1;
+}
+
+QString TDocxBackend::paragraphStyleOf(const pugi::xml_node &para) const
+{
+    if (!para)
+        return {};
+    return QString::fromUtf8(FW.val(FW.child(FW.child(para, "pPr"), "pStyle")));
+}
+
+TRunProps TDocxBackend::segmentProps(const TSegment &segment) const
+{
+    const bool isMark = segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char;
+    // A mark's own formatting lives in the paragraph properties.
+    const pugi::xml_node rPr = isMark ? FW.child(FW.child(segment.Para, "pPr"), "rPr")
+                                      : FW.child(segment.Node.parent(), "rPr");
+    const QString characterStyle = QString::fromUtf8(FW.val(FW.child(rPr, "rStyle")));
+    return FStyles->effective(paragraphStyleOf(segment.Para), characterStyle,
+                              FStyles->parseRunProps(rPr, FW));
+}
+
+TCharFormat TDocxBackend::Format(int start, int end)
+{
+    ensureIndex();
+    const int length = int(FText.size());
+    std::vector<TRunProps> props;
+    if (length == 0) {
+        props.push_back(FStyles->effective(QString(), QString(), TRunProps()));
+    } else {
+        start = std::clamp(start, 0, length - 1);
+        end = std::clamp(end, start + 1, length);
+        std::vector<const TSegment *> marks;
+        for (int i = segmentIndexAt(start); i < int(FSegments.size()) && FSegments[i].Start < end; ++i) {
+            const TSegment &segment = FSegments[i];
+            // Marks only count when the span holds nothing else.
+            if (segment.Kind == TSegKind::Text || segment.Kind == TSegKind::Char)
+                props.push_back(segmentProps(segment));
+            else
+                marks.push_back(&segment);
+        }
+        if (props.empty())
+            for (const TSegment *mark : marks)
+                props.push_back(segmentProps(*mark));
+    }
+
+    const TRunProps &first = props.front();
+    TCharFormat format;
+    format.Name = *first.Font;
+    format.Size = *first.HalfPoints / 2.0;
+    // Mixed colours give the first character's: a tag keeps a real colour.
+    format.Color = first.Color.value_or(WordConst::wdColorAutomatic);
+    const auto value = [&](auto member, auto convert) {
+        const int v = convert(first.*member);
+        for (const TRunProps &p : props)
+            if (convert(p.*member) != v)
+                return WordConst::wdUndefined;
+        return v;
+    };
+    const auto onOff = [](const std::optional<bool> &b) { return b.value_or(false) ? 1 : 0; };
+    const auto number = [](const std::optional<int> &n) { return n.value_or(0); };
+    format.Bold = value(&TRunProps::Bold, onOff);
+    format.Italic = value(&TRunProps::Italic, onOff);
+    format.StrikeThrough = value(&TRunProps::Strike, onOff);
+    format.Underline = value(&TRunProps::Underline, number);
+    format.HighlightColorIndex = value(&TRunProps::Highlight, number);
+    for (const TRunProps &p : props) {
+        format.NameMixed = format.NameMixed || *p.Font != format.Name;
+        format.SizeMixed = format.SizeMixed || *p.HalfPoints != *first.HalfPoints;
+    }
+    return format;
+}
+
+void TDocxBackend::Apply(std::vector<TEdit> edits)
+{
+    ensureIndex();
+    const int length = int(FText.size());
+    std::sort(edits.begin(), edits.end(), [](const TEdit &a, const TEdit &b) {
+        return a.Start != b.Start ? a.Start > b.Start : a.End > b.End;
+    });
+    // Check the whole batch first, so that a bad edit changes nothing.
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const TEdit &e = edits[i];
+        if (e.Start < 0 || e.End < e.Start || e.End > length)
+            fail(WordConst::ErrOutOfRange,
+                 QStringLiteral("edit [%1, %2) lies outside the text (length %3)")
+                     .arg(e.Start).arg(e.End).arg(length));
+        if (i > 0 && e.End > edits[i - 1].Start)
+            fail(WordConst::ErrOutOfRange, QStringLiteral("edits [%1, %2) and [%3, %4) overlap")
+                                               .arg(e.Start).arg(e.End)
+                                               .arg(edits[i - 1].Start).arg(edits[i - 1].End));
+    }
+    // From the highest position down: an edit only changes the tree at and
+    // after its start, and splits keep the lower part in the original
+    // element, so the index stays right for every edit still to come.
+    for (const TEdit &e : edits)
+        applyEdit(e);
+    if (!edits.empty())
+        FIndexValid = false;
+}
+
+TDocxBackend::TSplit TDocxBackend::splitRunAt(int pos)
+{
+    if (pos >= int(FText.size()))
+        return {};
+    const TSegment &segment = FSegments[size_t(segmentIndexAt(pos))];
+    if (segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char)
+        return {};
+    pugi::xml_node node = segment.Node;
+    pugi::xml_node run = node.parent();
+    const int offset = pos - segment.Start;
+    if (segment.Kind == TSegKind::Text && offset > 0) {
+        const QString text = QString::fromUtf8(node.text().get());
+        node.text().set(text.left(offset).toUtf8().constData());
+        pugi::xml_attribute space = node.attribute("xml:space");
+        if (!space)
+            space = node.append_attribute("xml:space");
+        space.set_value("preserve");
+        node = newTextElement(run, node, text.mid(offset));
+    }
+    bool contentBefore = false;
+    for (pugi::xml_node n = node.previous_sibling(); n && !contentBefore; n = n.previous_sibling())
+        contentBefore = isElement(n) && !FW.is(n, "rPr");
+    if (!contentBefore)
+        return {run, node};
+
+    pugi::xml_node tail = run.parent().insert_child_after(run.name(), run);
+    for (const pugi::xml_attribute &a : run.attributes())
+        tail.append_attribute(a.name()).set_value(a.value());
+    if (const pugi::xml_node rPr = FW.child(run, "rPr"))
+        tail.append_copy(rPr);
+    for (pugi::xml_node n = node, next; n; n = next) {
+        next = n.next_sibling();
+        tail.append_move(n);
+    }
+    return {tail, node};
+}
+
+pugi::xml_node TDocxBackend::newTextElement(pugi::xml_node run, pugi::xml_node after,
+                                            const QString &text)
+{
+    pugi::xml_node t = after ? run.insert_child_after(FW.q("t").c_str(), after)
+                             : run.append_child(FW.q("t").c_str());
+    t.append_attribute("xml:space").set_value("preserve");
+    t.text().set(text.toUtf8().constData());
+    return t;
+}
+
+bool TDocxBackend::isRunEmpty(const pugi::xml_node &run) const
+{
+    for (const pugi::xml_node &n : run.children())
+        if (isElement(n) && !FW.is(n, "rPr"))
+            return false;
+    return true;
+}
+
+pugi::xml_node TDocxBackend::createRunAt(int pos)
+{
+    if (FSegments.empty())
+        return {};
+    const int length = int(FText.size());
+    const TSegment &segment = FSegments[size_t(segmentIndexAt(std::min(pos, length - 1)))];
+    if (segment.Kind == TSegKind::Text || segment.Kind == TSegKind::Char) {
+        const TSplit split = splitRunAt(pos);
+        pugi::xml_node run = split.Run.parent().insert_child_before(FW.q("r").c_str(), split.Run);
+        if (const pugi::xml_node rPr = FW.child(split.Run, "rPr"))
+            run.append_copy(rPr);
+        return run;
+    }
+    if (!segment.Para)
+        return {}; // a row end or an empty cell's mark: no paragraph to hold text
+    pugi::xml_node para = segment.Para;
+    pugi::xml_node run = para.append_child(FW.q("r").c_str());
+    if (const pugi::xml_node markProps = FW.child(FW.child(segment.Para, "pPr"), "rPr")) {
+        pugi::xml_node rPr = run.append_copy(markProps);
+        // Revision marks of the paragraph mark do not belong to the run.
+        for (const char *local : {"ins", "del", "moveFrom", "moveTo", "rPrChange"})
+            rPr.remove_child(FW.q(local).c_str());
+    }
+    return run;
+}
+
+namespace {
+
+pugi::xml_node ensureChild(const TWNames &w, pugi::xml_node rPr, const char *local)
+{
+    if (pugi::xml_node existing = w.child(rPr, local))
+        return existing;
+    const int rank = runPropertyRank(local);
+    for (pugi::xml_node n = rPr.first_child(); n; n = n.next_sibling())
+        if (isElement(n) && runPropertyRank(w.local(n)) > rank)
+            return rPr.insert_child_before(w.q(local).c_str(), n);
+    return rPr.append_child(w.q(local).c_str());
+}
+
+void setAttr(pugi::xml_node e, const std::string &name, const char *value)
+{
+    pugi::xml_attribute a = e.attribute(name.c_str());
+    if (!a)
+        a = e.append_attribute(name.c_str());
+    a.set_value(value);
+}
+
+void setToggle(const TWNames &w, pugi::xml_node rPr, const char *local, bool on)
+{
+    pugi::xml_node e = ensureChild(w, rPr, local);
+    if (on)
+        e.remove_attribute(w.q("val").c_str());
+    else
+        setAttr(e, w.q("val"), "0");
+}
+
+} // namespace
+
+void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
+{
+    if (change.isEmpty())
+        return;
+    pugi::xml_node rPr = FW.child(run, "rPr");
+    if (!rPr)
+        rPr = run.prepend_child(FW.q("rPr").c_str());
+    if (change.Name) {
+        pugi::xml_node fonts = ensureChild(FW, rPr, "rFonts");
+        for (const char *theme : {"asciiTheme", "hAnsiTheme", "eastAsiaTheme", "cstheme"})
+            fonts.remove_attribute(FW.q(theme).c_str());
+        const QByteArray name = change.Name->toUtf8();
+        for (const char *slot : {"ascii", "hAnsi", "eastAsia", "cs"})
+            setAttr(fonts, FW.q(slot), name.constData());
+    }
+    if (change.Size) {
+        const QByteArray halfPoints = QByteArray::number(qMax(1, qRound(*change.Size * 2)));
+        setAttr(ensureChild(FW, rPr, "sz"), FW.q("val"), halfPoints.constData());
+        setAttr(ensureChild(FW, rPr, "szCs"), FW.q("val"), halfPoints.constData());
+    }
+    if (change.Bold)
+        setToggle(FW, rPr, "b", *change.Bold);
+    if (change.Italic)
+        setToggle(FW, rPr, "i", *change.Italic);
+    if (change.StrikeThrough)
+        setToggle(FW, rPr, "strike", *change.StrikeThrough);
+    if (change.Underline) {
+        const char *kind = *change.Underline == WordConst::wdUnderlineNone
+            ? "none" : DocxValues::underlineName(*change.Underline);
+        setAttr(ensureChild(FW, rPr, "u"), FW.q("val"), kind);
+    }
+    if (change.Color) {
+        pugi::xml_node color = ensureChild(FW, rPr, "color");
+        // A theme colour would win over the value written here.
+        for (const char *theme : {"themeColor", "themeTint", "themeShade"})
+            color.remove_attribute(FW.q(theme).c_str());
+        const quint32 c = *change.Color;
+        const QByteArray value = c >= WordConst::wdColorAutomatic
+            ? QByteArray("auto")
+            : QByteArray::number((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF), 16)
+                  .rightJustified(6, '0').toUpper();
+        setAttr(color, FW.q("val"), value.constData());
+    }
+    if (change.HighlightColorIndex) {
+        const int index = *change.HighlightColorIndex;
+        if (index >= 1 && index <= 16) {
+            setAttr(ensureChild(FW, rPr, "highlight"), FW.q("val"), DocxValues::highlightName(index));
+        } else {
+            rPr.remove_child(FW.q("highlight").c_str());
+            pugi::xml_node para = run.parent();
+            while (para && !FW.is(para, "p"))
+                para = para.parent();
+            const QString characterStyle = QString::fromUtf8(FW.val(FW.child(rPr, "rStyle")));
+            // Only a style's highlight needs an explicit "none" over it.
+            if (FStyles->styleBase(paragraphStyleOf(para), characterStyle).Highlight.value_or(0) != 0)
+                setAttr(ensureChild(FW, rPr, "highlight"), FW.q("val"), "none");
+        }
+    }
+}
+
+void TDocxBackend::applyEdit(const TEdit &edit)
+{
+    if (edit.Format.isEmpty() && !edit.Text)
+        return;
+    const int s = edit.Start, e = edit.End;
+    std::vector<pugi::xml_node> runs, contents, marks;
+    if (s < e) {
+        splitRunAt(e); // first, so the element holding s keeps its offsets
+        const TSplit first = splitRunAt(s);
+        for (int i = segmentIndexAt(s); i < int(FSegments.size()) && FSegments[i].Start < e; ++i) {
+            const TSegment &segment = FSegments[size_t(i)];
+            if (segment.Kind == TSegKind::ParaMark)
+                marks.push_back(segment.Node);
+            if (segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char)
+                continue;
+            const pugi::xml_node node = segment.Start <= s && first.Node ? first.Node : segment.Node;
+            contents.push_back(node);
+            if (runs.empty() || runs.back() != node.parent())
+                runs.push_back(node.parent());
+        }
+    }
+    for (const pugi::xml_node &run : runs)
+        applyFormat(run, edit.Format);
+    if (!edit.Text)
+        return;
+
+    pugi::xml_node target = runs.empty() ? createRunAt(s) : runs.front();
+    if (!target)
+        return;
+    if (runs.empty())
+        applyFormat(target, edit.Format);
+    // The new text goes where the span's first character was.
+    pugi::xml_node anchor = contents.empty()
+        ? target.append_child(FW.q("t").c_str())
+        : target.insert_child_before(FW.q("t").c_str(), contents.front());
+    for (pugi::xml_node &node : contents)
+        node.parent().remove_child(node);
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it)
+        mergeWithNextParagraph(*it);
+    for (pugi::xml_node &run : runs)
+        if (run != target && isRunEmpty(run))
+            run.parent().remove_child(run);
+    writeText(anchor, *edit.Text);
+}
+
+void TDocxBackend::mergeWithNextParagraph(pugi::xml_node para)
+{
+    pugi::xml_node next = para.next_sibling();
+    while (next && !(isElement(next) && (FW.is(next, "p") || FW.is(next, "tbl")
+                                         || FW.is(next, "sdt") || FW.is(next, "sectPr"))))
+        next = next.next_sibling();
+    if (!next || !FW.is(next, "p"))
+        return; // the word processor does not merge a paragraph into a table either
+    for (pugi::xml_node n = next.first_child(), following; n; n = following) {
+        following = n.next_sibling();
+        if (!FW.is(n, "pPr"))
+            para.append_move(n);
+    }
+    // The merged paragraph ends with the second mark: its section break stays.
+    const pugi::xml_node sectPr = FW.child(FW.child(next, "pPr"), "sectPr");
+    if (sectPr) {
+        pugi::xml_node pPr = FW.child(para, "pPr");
+        if (!pPr)
+            pPr = para.prepend_child(FW.q("pPr").c_str());
+        pPr.remove_child(FW.q("sectPr").c_str());
+        pPr.append_copy(sectPr);
+    }
+    next.parent().remove_child(next);
+}
+
+void TDocxBackend::writeText(pugi::xml_node anchor, const QString &text)
+{
+    // anchor is an empty w:t marking the insertion point; new elements go
+    // after the cursor, which starts there.
+    std::vector<pugi::xml_node> anchors{anchor};
+    pugi::xml_node cursor = anchor;
+    QString pending;
+    const auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        cursor = newTextElement(cursor.parent(), cursor, pending);
+        pending.clear();
+    };
+    const auto element = [&](const char *local) {
+        flush();
+        cursor = cursor.parent().insert_child_after(FW.q(local).c_str(), cursor);
+        return cursor;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'\t': element("tab"); break;
+        case u'\v': element("br"); break;
+        case u'\f': setAttr(element("br"), FW.q("type"), "page"); break;
+        case 0x1E: element("noBreakHyphen"); break;
+        case 0x1F: element("softHyphen"); break;
+        case u'\r':
+        case u'\n': {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            flush();
+            pugi::xml_node next = splitParagraphAfter(cursor);
+            if (!next) { // not inside a paragraph: a line break is the best left
+                element("br");
+                break;
+            }
+            pugi::xml_node rPr = FW.child(next, "rPr");
+            cursor = rPr ? next.insert_child_after(FW.q("t").c_str(), rPr)
+                         : next.prepend_child(FW.q("t").c_str());
+            anchors.push_back(cursor);
+            break;
+        }
+        default:
+            // XML 1.0 cannot hold other control characters or these two.
+            if (c >= 0x20 && c != 0xFFFE && c != 0xFFFF)
+                pending += QChar(c);
+        }
+    }
+    flush();
+    for (pugi::xml_node &a : anchors) {
+        pugi::xml_node owner = a.parent();
+        owner.remove_child(a);
+        if (isRunEmpty(owner))
+            owner.parent().remove_child(owner);
+    }
+}
+
+pugi::xml_node TDocxBackend::splitParagraphAfter(const pugi::xml_node &node)
+{
+    std::vector<pugi::xml_node> chain; // node, its run, containers..., the child of w:p
+    pugi::xml_node para = node;
+    while (para && !FW.is(para, "p")) {
+        chain.push_back(para);
+        para = para.parent();
+    }
+    if (!para || chain.size() < 2)
+        return {};
+    pugi::xml_node next = para.parent().insert_child_after(para.name(), para);
+    if (const pugi::xml_node pPr = FW.child(para, "pPr")) {
+        next.append_copy(pPr);
+        // The original mark, and with it a section break, ends the new paragraph.
+        FW.child(para, "pPr").remove_child(FW.q("sectPr").c_str());
+    }
+    // Rebuild the chain of containers (run, hyperlink, content control...)
+    // in the new paragraph, then move everything after the cut into it.
+    std::vector<pugi::xml_node> copies(chain.size());
+    pugi::xml_node parent = next;
+    for (size_t i = chain.size() - 1; i >= 1; --i) {
+        const pugi::xml_node original = chain[i];
+        pugi::xml_node copy = parent.append_child(original.name());
+        for (const pugi::xml_attribute &a : original.attributes())
+            copy.append_attribute(a.name()).set_value(a.value());
+        for (const pugi::xml_node &child : original.children())
+            if (isElement(child) && endsWith(child.name(), "Pr")) {
+                pugi::xml_node properties = copy.append_copy(child);
+                properties.remove_child(FW.q("id").c_str()); // ids must stay unique
+            }
+        copies[i] = copy;
+        parent = copy;
+    }
+    for (size_t i = 1; i < chain.size(); ++i)
+        for (pugi::xml_node n = chain[i - 1].next_sibling(), following; n; n = following) {
+            following = n.next_sibling();
+            copies[i].append_move(n);
+        }
+    for (pugi::xml_node n = chain.back().next_sibling(), following; n; n = following) {
+        following = n.next_sibling();
+        next.append_move(n);
+    }
+    return copies[1];
+}
+
+std::unique_ptr<IDocumentBackend> TDocxBackend::Clone() const
+{
+    std::unique_ptr<TDocxBackend> copy(new TDocxBackend(FPackage, FFileName));
+    copy->FDocumentPart = FDocumentPart;
+    copy->FStyles = FStyles;
+    copy->FDocument = std::make_unique<pugi::xml_document>();
+    copy->FDocument->reset(*FDocument);
+    copy->FW = FW;
+    return copy;
+}
+
+void TDocxBackend::SaveAs(const QString &path, TSaveFormat format)
+{
+    if (format == TSaveFormat::Rtf)
+        throw EWordError(WordConst::ErrUnsupported,
+                         path + QStringLiteral(": saving a .docx document as RTF is not supported"));
+    const QByteArray bytes = FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument));
+    QSaveFile file(path);
+    const auto failed = [&](const QString &what) {
+        throw EWordError(WordConst::ErrWriteFailed, path + QStringLiteral(": ") + what
+                                                        + QStringLiteral(" (")
+                                                        + file.errorString() + QLatin1Char(')'));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        failed(QStringLiteral("cannot be created"));
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        failed(QStringLiteral("cannot be written"));
+    }
+    if (!file.commit())
+        failed(QStringLiteral("cannot be written"));
+}
+
+std::unique_ptr<TDocxBackend> TDocxBackend::create()
+{
+    static const char kContentTypes[] =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>)"
+        R"(<Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>)"
+        R"(</Types>)";
+    static const char kPackageRels[] =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+        R"(</Relationships>)";
+    static const char kDocumentRels[] =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+        R"(</Relationships>)";
+    static const char kDocument[] =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p/>)"
+        R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/><w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" w:header="708" w:footer="708" w:gutter="0"/></w:sectPr>)"
+        R"(</w:body></w:document>)";
+    static const char kStyles[] =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+        R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii="Calibri" w:hAnsi="Calibri" w:eastAsia="Calibri" w:cs="Calibri"/>)"
+        R"(<w:sz w:val="22"/><w:szCs w:val="22"/><w:lang w:val="en-US"/></w:rPr></w:rPrDefault>)"
+        R"(<w:pPrDefault><w:pPr><w:spacing w:after="160" w:line="259" w:lineRule="auto"/></w:pPr></w:pPrDefault></w:docDefaults>)"
+        R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/><w:qFormat/></w:style>)"
+        R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"><w:name w:val="Default Paragraph Font"/><w:uiPriority w:val="1"/><w:semiHidden/><w:unhideWhenUsed/></w:style>)"
+        R"(</w:styles>)";
+    const QByteArray bytes = TDocxPackage::build({
+        {QStringLiteral("[Content_Types].xml"), QByteArray(kContentTypes)},
+        {QStringLiteral("_rels/.rels"), QByteArray(kPackageRels)},
+        {QStringLiteral("word/document.xml"), QByteArray(kDocument)},
+        {QStringLiteral("word/_rels/document.xml.rels"), QByteArray(kDocumentRels)},
+        {QStringLiteral("word/styles.xml"), QByteArray(kStyles)},
+    });
+    std::unique_ptr<TDocxBackend> document(
+        new TDocxBackend(TDocxPackage::fromBytes(bytes, QStringLiteral("new document")), QString()));
+    document->load();
+    return document;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "idocumentbackend.h"
+#include "tdocxpackage.h"
+#include "tdocxxml.h"
+
+#include <memory>
+#include <vector>
+
+class TDocxStyles;
+struct TRunProps;
+
+// A .docx document: the package in memory and its main part as a DOM that
+// edits change in place. An index of segments maps every position of
+// Text() to the element that shows it, so lookups and edits cost
+// O(log n) plus the runs they touch.
+class TDocxBackend final : public IDocumentBackend {
+public:
+    // Throws EWordError naming the file when it cannot be read or is not a
+    // usable .docx package.
+    static std::unique_ptr<TDocxBackend> open(const QString &path);
+    // A new empty document held in memory only.
+    static std::unique_ptr<TDocxBackend> create();
+    ~TDocxBackend() override;
+
+    QString FileName() const override { return FFileName; }
+    const QString &Text() override;
+    TCharFormat Format(int start, int end) override;
+    void Apply(std::vector<TEdit> edits) override;
+    std::unique_ptr<IDocumentBackend> Clone() const override;
+    void SaveAs(const QString &path, TSaveFormat format) override;
+    QString NativeExtension() const override { return QStringLiteral("docx"); }
+
+    enum class TSegKind : quint8 { Text, Char, ParaMark, CellEnd, RowEnd };
+    struct TSegment {
+        int Start = 0;
+        int Length = 0;
+        TSegKind Kind = TSegKind::Text;
+        pugi::xml_node Node; // w:t or a one-character run element; w:p, w:tc or w:tr for marks
+        pugi::xml_node Para; // the paragraph, for its style
+    };
+
+private:
+    struct TSplit {
+        pugi::xml_node Run;  // the run that now starts at the position
+        pugi::xml_node Node; // its first content element
+    };
+    class TWalker;
+
+    TDocxBackend(TDocxPackage package, QString fileName);
+    void load();
+    QString locateMainPart() const;
+    std::unique_ptr<pugi::xml_document> readRelatedPart(const QString &sourcePart,
+                                                        const char *typeSuffix) const;
+    [[noreturn]] void fail(int code, const QString &problem) const;
+    QString displayName() const;
+
+    void ensureIndex();
+    int segmentIndexAt(int pos) const;
+    TRunProps segmentProps(const TSegment &segment) const;
+    QString paragraphStyleOf(const pugi::xml_node &para) const;
+
+    void applyEdit(const TEdit &edit);
+    TSplit splitRunAt(int pos);
+    pugi::xml_node createRunAt(int pos);
+    void applyFormat(pugi::xml_node run, const TFormatChange &change);
+    void writeText(pugi::xml_node anchor, const QString &text);
+    pugi::xml_node splitParagraphAfter(const pugi::xml_node &node);
+    void mergeWithNextParagraph(pugi::xml_node para);
+    pugi::xml_node newTextElement(pugi::xml_node run, pugi::xml_node after, const QString &text);
+    bool isRunEmpty(const pugi::xml_node &run) const;
+
+    TDocxPackage FPackage;
+    QString FFileName;
+    QString FDocumentPart;
+    std::shared_ptr<const TDocxStyles> FStyles; // never changed once loaded
+    std::unique_ptr<pugi::xml_document> FDocument;
+    TWNames FW;
+    bool FIndexValid = false;
+    QString FText;
+    std::vector<TSegment> FSegments;
+};

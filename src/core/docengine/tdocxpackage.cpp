@@ -1,0 +1,296 @@
+#include "tdocxpackage.h"
+
+#include "idocumentbackend.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Refuse entries that would unpack to more than this: a template's main part
+// is a few megabytes, and a zip bomb must not exhaust memory.
+constexpr qint64 kMaxEntryBytes = qint64(1) << 30;
+// Nor entries that claim to grow more than this many times: real XML packs
+// to about a tenth, while a bomb reaches a thousand. Small entries are let
+// through, where even an extreme ratio costs nothing.
+constexpr qint64 kMaxCompressionRatio = 200;
+constexpr qint64 kRatioCheckFrom = qint64(1) << 20;
+// The package file itself is read into memory whole.
+constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
+
+struct ZipDiscard {
+    // zip_close() would write pending changes; an error path must not.
+    void operator()(zip_t *z) const noexcept { zip_discard(z); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
+
+struct ZipFileClose {
+    void operator()(zip_file_t *f) const noexcept { zip_fclose(f); }
+};
+using ZipFileHandle = std::unique_ptr<zip_file_t, ZipFileClose>;
+
+struct ZipSourceFree {
+    void operator()(zip_source_t *s) const noexcept { zip_source_free(s); }
+};
+using ZipSourceHandle = std::unique_ptr<zip_source_t, ZipSourceFree>;
+
+QString zipErrorText(zip_error_t *error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+// A read-only archive over bytes the caller keeps alive.
+ZipHandle openArchive(const QByteArray &bytes, int flags, QString *problem)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    ZipSourceHandle source(zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()),
+                                                    0, &error));
+    if (!source) {
+        *problem = zipErrorText(&error);
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    ZipHandle archive(zip_open_from_source(source.get(), flags, &error));
+    if (!archive) {
+        *problem = zipErrorText(&error);
+        zip_error_fini(&error);
+        return nullptr; // the source is still ours and freed here
+    }
+    source.release(); // now owned by the archive
+    zip_error_fini(&error);
+    return archive;
+}
+
+// Reads everything an archive written into a buffer source produced.
+QByteArray readSource(zip_source_t *source, QString *problem)
+{
+    if (zip_source_open(source) < 0) {
+        *problem = zipErrorText(zip_source_error(source));
+        return {};
+    }
+    QByteArray out;
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_source_read(source, buffer, sizeof buffer);
+        if (n < 0) {
+            *problem = zipErrorText(zip_source_error(source));
+            zip_source_close(source);
+            return {};
+        }
+        if (n == 0)
+            break;
+        out.append(buffer, qsizetype(n));
+    }
+    zip_source_close(source);
+    return out;
+}
+
+// Adds (or replaces) an entry whose data libzip copies at once, so the
+// QByteArray need not outlive the call.
+bool putEntry(zip_t *archive, const QString &name, const QByteArray &data)
+{
+    // zip_source_buffer keeps the pointer until the archive is written; give
+    // it a copy that it frees itself.
+    void *copy = nullptr;
+    if (!data.isEmpty()) {
+        copy = std::malloc(size_t(data.size()));
+        if (!copy)
+            return false;
+        std::memcpy(copy, data.constData(), size_t(data.size()));
+    }
+    zip_source_t *source = zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1);
+    if (!source) {
+        std::free(copy);
+        return false;
+    }
+    const QByteArray utf8 = name.toUtf8();
+    const zip_int64_t index = zip_name_locate(archive, utf8.constData(), 0);
+    const bool ok = index >= 0
+        ? zip_file_replace(archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) == 0
+        : zip_file_add(archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
+    if (!ok) {
+        zip_source_free(source);
+        return false;
+    }
+    return true;
+}
+
+// Writes entries into a fresh archive, or replaces entries of `base`.
+QByteArray writeArchive(const QByteArray &base,
+                        const std::vector<std::pair<QString, QByteArray>> &entries,
+                        QString *problem)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    ZipSourceHandle source(zip_source_buffer_create(base.isEmpty() ? nullptr : base.constData(),
+                                                    zip_uint64_t(base.size()), 0, &error));
+    if (!source) {
+        *problem = zipErrorText(&error);
+        zip_error_fini(&error);
+        return {};
+    }
+    // The archive frees its source when closed; keep ours to read the result.
+    zip_source_keep(source.get());
+    ZipHandle archive(zip_open_from_source(source.get(), base.isEmpty() ? ZIP_TRUNCATE : 0,
+                                           &error));
+    if (!archive) {
+        *problem = zipErrorText(&error);
+        zip_error_fini(&error);
+        zip_source_free(source.get()); // drop the extra reference
+        return {};
+    }
+    zip_error_fini(&error);
+    for (const auto &[name, data] : entries) {
+        if (!putEntry(archive.get(), name, data)) {
+            *problem = QString::fromUtf8(zip_strerror(archive.get()));
+            archive.reset();
+            zip_source_free(source.get());
+            return {};
+        }
+    }
+    if (zip_close(archive.get()) != 0) {
+        *problem = QString::fromUtf8(zip_strerror(archive.get()));
+        archive.reset();
+        zip_source_free(source.get());
+        return {};
+    }
+    archive.release(); // zip_close() freed it and dropped one source reference
+    return readSource(source.get(), problem);
+}
+
+} // namespace
+
+TDocxPackage::TDocxPackage(QByteArray bytes, QString displayName)
+    : FBytes(std::move(bytes)), FDisplayName(std::move(displayName))
+{
+}
+
+void TDocxPackage::fail(const QString &problem) const
+{
+    throw EWordError(WordConst::ErrBadFile, FDisplayName + QStringLiteral(": ") + problem);
+}
+
+TDocxPackage TDocxPackage::fromFile(const QString &path)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw EWordError(WordConst::ErrFileNotFound,
+                         path + QStringLiteral(": the file does not exist"));
+    if (info.isDir())
+        throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": is a folder, not a document"));
+    if (info.size() > kMaxPackageBytes)
+        throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": the file is too large"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw EWordError(WordConst::ErrFileNotFound,
+                         path + QStringLiteral(": cannot be read (") + file.errorString()
+                             + QLatin1Char(')'));
+    QByteArray bytes = file.read(kMaxPackageBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw EWordError(WordConst::ErrBadFile,
+                         path + QStringLiteral(": cannot be read (") + file.errorString()
+                             + QLatin1Char(')'));
+    if (bytes.size() > kMaxPackageBytes)
+        throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": the file is too large"));
+    return fromBytes(std::move(bytes), path);
+}
+
+TDocxPackage TDocxPackage::fromBytes(QByteArray bytes, const QString &displayName)
+{
+    TDocxPackage package(std::move(bytes), displayName);
+    if (package.FBytes.isEmpty())
+        package.fail(QStringLiteral("the file is empty"));
+    QString problem;
+    ZipHandle archive = openArchive(package.FBytes, ZIP_RDONLY | ZIP_CHECKCONS, &problem);
+    if (!archive)
+        package.fail(QStringLiteral("not a valid .docx package (") + problem + QLatin1Char(')'));
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        if (name)
+            package.FEntries << QString::fromUtf8(name);
+    }
+    return package;
+}
+
+QByteArray TDocxPackage::build(const std::vector<std::pair<QString, QByteArray>> &entries)
+{
+    QString problem;
+    QByteArray bytes = writeArchive(QByteArray(), entries, &problem);
+    if (bytes.isEmpty())
+        throw EWordError(WordConst::ErrWriteFailed,
+                         QStringLiteral("cannot build a package: ") + problem);
+    return bytes;
+}
+
+bool TDocxPackage::contains(const QString &entry) const
+{
+    return FEntries.contains(entry);
+}
+
+QByteArray TDocxPackage::read(const QString &entry) const
+{
+    QString problem;
+    ZipHandle archive = openArchive(FBytes, ZIP_RDONLY, &problem);
+    if (!archive)
+        fail(QStringLiteral("not a valid .docx package (") + problem + QLatin1Char(')'));
+    const QByteArray name = entry.toUtf8();
+    const zip_int64_t index = zip_name_locate(archive.get(), name.constData(), 0);
+    if (index < 0)
+        fail(entry + QStringLiteral(" is missing"));
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0
+        || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
+        fail(entry + QStringLiteral(" cannot be read"));
+    const qint64 declared = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(kMaxEntryBytes) + 1));
+    const qint64 packed = qint64(qMin<zip_uint64_t>(stat.comp_size, zip_uint64_t(kMaxEntryBytes)));
+    const auto tooLarge = [&](qint64 size) {
+        return size > kMaxEntryBytes
+            || (size > kRatioCheckFrom && size > kMaxCompressionRatio * qMax<qint64>(packed, 1));
+    };
+    if (tooLarge(declared))
+        fail(entry + QStringLiteral(" unpacks to an implausible size (possible zip bomb)"));
+
+    ZipFileHandle file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
+    if (!file)
+        fail(entry + QStringLiteral(" cannot be read (")
+             + QString::fromUtf8(zip_strerror(archive.get())) + QLatin1Char(')'));
+    QByteArray data;
+    data.reserve(qsizetype(declared));
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (n < 0)
+            fail(entry + QStringLiteral(" is corrupt (")
+                 + QString::fromUtf8(zip_file_strerror(file.get())) + QLatin1Char(')'));
+        if (n == 0)
+            break;
+        // The declared size may lie: stop as soon as the data outgrows it.
+        if (data.size() + n > declared || tooLarge(data.size() + n))
+            fail(entry + QStringLiteral(" unpacks to more than its declared size (possible zip bomb)"));
+        data.append(buffer, qsizetype(n));
+    }
+    if (data.size() != declared)
+        fail(entry + QStringLiteral(" is truncated"));
+    return data;
+}
+
+QByteArray TDocxPackage::withEntry(const QString &entry, const QByteArray &data) const
+{
+    QString problem;
+    QByteArray bytes = writeArchive(FBytes, {{entry, data}}, &problem);
+    if (bytes.isEmpty())
+        throw EWordError(WordConst::ErrWriteFailed,
+                         FDisplayName + QStringLiteral(": cannot write the package (") + problem
+                             + QLatin1Char(')'));
+    return bytes;
+}

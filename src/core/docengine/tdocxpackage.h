@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+// A .docx package (a zip archive) held in memory. The file is read once, so
+// later saves never depend on it and it is never written. Entries are only
+// decompressed on request, each under a size bound.
+//
+// Every failure throws EWordError whose message names the file.
+class TDocxPackage {
+public:
+    // Reads and checks the archive; throws on a missing, empty, oversized or
+    // corrupt file.
+    static TDocxPackage fromFile(const QString &path);
+    // displayName names the document in error messages.
+    static TDocxPackage fromBytes(QByteArray bytes, const QString &displayName);
+    // A new archive holding the given entries, in that order.
+    static QByteArray build(const std::vector<std::pair<QString, QByteArray>> &entries);
+
+    const QString &displayName() const { return FDisplayName; }
+    const QByteArray &bytes() const { return FBytes; }
+    bool contains(const QString &entry) const;
+    // The decompressed entry; throws when it is missing, unreadable or
+    // larger than the bounds allow.
+    QByteArray read(const QString &entry) const;
+    // The archive's bytes with one entry's data replaced (added when
+    // missing); every other entry is copied as it is, still compressed.
+    QByteArray withEntry(const QString &entry, const QByteArray &data) const;
+
+private:
+    TDocxPackage(QByteArray bytes, QString displayName);
+    [[noreturn]] void fail(const QString &problem) const;
+
+    QByteArray FBytes;
+    QString FDisplayName;
+    QStringList FEntries;
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "tdocxxml.h"
+
+#include <QHash>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// Character properties that one level of formatting (document defaults, a
+// style, direct formatting) sets; an empty optional leaves the level below.
+struct TRunProps {
+    std::optional<QString> Font;   // theme fonts already resolved to a name
+    std::optional<int> HalfPoints;
+    std::optional<bool> Bold;
+    std::optional<bool> Italic;
+    std::optional<bool> Strike;
+    std::optional<int> Underline;
+    std::optional<quint32> Color;  // 0x00BBGGRR or WordConst::wdColorAutomatic
+    std::optional<int> Highlight;  // the word processor's index, 0 none
+
+    // Properties of `upper` replace those here (non-toggle inheritance).
+    void overrideWith(const TRunProps &upper);
+};
+
+// The fonts of the document's theme part.
+struct TThemeFonts {
+    QString MajorLatin, MinorLatin, MajorEastAsia, MinorEastAsia, MajorBidi, MinorBidi;
+    static TThemeFonts parse(const pugi::xml_document &theme);
+    // A theme font designation (minorHAnsi, majorAscii...) to its typeface.
+    QString resolve(const char *designation) const;
+};
+
+// Effective character formatting of the main story: the styles part and
+// the theme, read once; copies are cheap to share between documents.
+class TDocxStyles {
+public:
+    TDocxStyles() = default;
+    // Either document may be null when the package has no such part.
+    TDocxStyles(const pugi::xml_document *styles, const pugi::xml_document *theme);
+
+    // The properties one w:rPr element sets.
+    TRunProps parseRunProps(const pugi::xml_node &rPr, const TWNames &w) const;
+    // Everything below direct formatting for a run in a paragraph of the
+    // given styles (empty ids: the defaults), toggles resolved.
+    const TRunProps &styleBase(const QString &paragraphStyle, const QString &characterStyle) const;
+    // Final values: direct formatting set absolutely over the style base,
+    // with the word processor's fallbacks for what nothing sets.
+    TRunProps effective(const QString &paragraphStyle, const QString &characterStyle,
+                        const TRunProps &direct) const;
+
+private:
+    struct TStyle {
+        QString BasedOn;
+        TRunProps Props;
+    };
+    TRunProps chainProps(const QString &id, TRunProps *nearestToggles) const;
+
+    TThemeFonts FTheme;
+    TRunProps FDefaults;
+    QHash<QString, TStyle> FStyles;
+    QString FDefaultParagraphStyle;
+    QString FDefaultCharacterStyle;
+    mutable QHash<QString, TRunProps> FBaseCache;
+};
+
+// Maps between the package's names and the word processor's numbers.
+namespace DocxValues {
+int highlightIndex(const char *name);          // unknown names give 0
+const char *highlightName(int index);          // 0 and unknown give "none"
+int underlineKind(const char *name);           // "none" 0, "single" 1, other kinds > 1
+const char *underlineName(int kind);
+std::optional<quint32> parseColor(const char *value); // "auto" gives wdColorAutomatic
+// A w:b-like element: present without w:val means on.
+bool parseOnOff(const pugi::xml_node &element, const TWNames &w);
+// An on/off attribute value ("1", "true", "on").
+bool parseOnOffValue(const char *value);
+} // namespace DocxValues

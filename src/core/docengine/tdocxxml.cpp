@@ -1,0 +1,102 @@
+#include "tdocxxml.h"
+
+#include "idocumentbackend.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Real documents nest a few dozen levels (tables in tables reach perhaps a
+// hundred); the limit keeps recursive walks over the tree off the stack's end.
+constexpr int kMaxXmlDepth = 1000;
+
+[[noreturn]] void fail(const QString &fileName, const QString &partName, const QString &problem)
+{
+    throw EWordError(WordConst::ErrBadFile,
+                     fileName + QStringLiteral(": ") + partName + QLatin1Char(' ') + problem);
+}
+
+bool nestsTooDeep(const pugi::xml_node &root)
+{
+    std::vector<std::pair<pugi::xml_node, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kMaxXmlDepth)
+            return true;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element)
+                stack.emplace_back(child, depth + 1);
+    }
+    return false;
+}
+
+struct ByteWriter final : pugi::xml_writer {
+    QByteArray out;
+    void write(const void *data, size_t size) override
+    {
+        out.append(static_cast<const char *>(data), qsizetype(size));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<pugi::xml_document> DocxXml::parsePart(const QByteArray &data,
+                                                       const QString &fileName,
+                                                       const QString &partName)
+{
+    auto document = std::make_unique<pugi::xml_document>();
+    // Whitespace-only text is kept: <w:t xml:space="preserve"> </w:t> is a
+    // real space. The DOCTYPE is parsed only to be refused.
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration
+        | pugi::parse_doctype;
+    const pugi::xml_parse_result result =
+        document->load_buffer(data.constData(), size_t(data.size()), options);
+    if (!result)
+        fail(fileName, partName,
+             QStringLiteral("is not well-formed XML (%1 at byte %2)")
+                 .arg(QString::fromUtf8(result.description()))
+                 .arg(result.offset));
+    for (pugi::xml_node node = document->first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_doctype)
+            fail(fileName, partName,
+                 QStringLiteral("declares a DOCTYPE or entities, which documents never need"));
+    // The tree is always written back as UTF-8, whatever the part used.
+    for (pugi::xml_node node = document->first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_declaration && node.attribute("encoding"))
+            node.attribute("encoding").set_value("UTF-8");
+    if (!document->document_element())
+        fail(fileName, partName, QStringLiteral("has no root element"));
+    if (nestsTooDeep(document->document_element()))
+        fail(fileName, partName, QStringLiteral("nests elements too deeply"));
+    return document;
+}
+
+QByteArray DocxXml::serialise(const pugi::xml_document &document)
+{
+    ByteWriter writer;
+    // The parsed declaration (standalone="yes") is written back as it was.
+    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(writer.out);
+}
+
+TWNames::TWNames(const pugi::xml_node &root)
+{
+    FPrefix = "w:";
+    for (const pugi::xml_attribute &a : root.attributes()) {
+        const char *name = a.name();
+        if (std::strcmp(a.value(), DocxXml::kWordNamespace) != 0
+            && std::strcmp(a.value(), DocxXml::kWordStrictNamespace) != 0)
+            continue;
+        if (std::strcmp(name, "xmlns") == 0) {
+            FPrefix.clear();
+        } else if (std::strncmp(name, "xmlns:", 6) == 0) {
+            FPrefix = std::string(name + 6) + ":";
+        } else {
+            continue;
+        }
+        break;
+    }
+    init();
+}
