@@ -1,4 +1,5 @@
 // quillform-cli: the template engine without the desktop.
+#include "clicommands.h"
 #include "support/version.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,12 @@ const char Usage[] =
     "Usage: quillform-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
+    "  scan TEMPLATE [--left LB] [--right RB]\n"
+    "      print the template's tags with their formatting as JSON\n"
+    "  build TEMPLATE -o OUTPUT [--set NAME=VALUE]... [--values FILE.json]\n"
+    "        [--merge | --no-merge] [--left LB] [--right RB]\n"
+    "      fill the template's tags and write OUTPUT (.docx or .rtf); a tag\n"
+    "      without a value is removed; merged (one value per tag) by default\n"
     "  --version    print the program's version and exit\n"
     "  --help       print this help and exit\n";
 
@@ -42,6 +49,11 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("--help") || command == QLatin1String("-h")
         || command == QLatin1String("help"))
         return printUsage(out);
+
+    if (command == QLatin1String("scan"))
+        return RunScan(args.mid(1), out, err);
+    if (command == QLatin1String("build"))
+        return RunBuild(args.mid(1), out, err);
 
     err << "quillform-cli: unknown command '" << command << "'\n\n" << Usage;
     return 2;

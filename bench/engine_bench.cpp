@@ -1,0 +1,369 @@
+// Times the tag engine against the cost of merely reading and writing the
+// same .docx package, on generated templates of 1,000 to 50,000 tags.
+//   engine_bench [--sizes 1000,10000,50000] [--keep DIR]
+// Every figure is measured in a process of its own, so that peak memory
+// (ru_maxrss) belongs to that step alone.
+#include "docengine/idocumentbackend.h"
+#include "tags/documentbuild.h"
+#include "tags/tlabelslist.h"
+#include "tags/twordlabel.h"
+#include "tags/twordreport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QMap>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int DistinctNames = 200;
+
+struct ZipDiscard {
+    void operator()(zip_t *z) const noexcept { zip_discard(z); }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipDiscard>;
+
+void addEntry(zip_t *zip, const char *name, const std::string &data)
+{
+    // libzip frees the copy once the archive is written.
+    void *copy = malloc(data.size());
+    memcpy(copy, data.data(), data.size());
+    zip_source_t *source = zip_source_buffer(zip, copy, data.size(), 1);
+    zip_file_add(zip, name, source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+}
+
+std::string paragraph(const std::string &runs)
+{
+    return "<w:p><w:pPr><w:spacing w:after=\"120\"/></w:pPr>" + runs + "</w:p>";
+}
+
+std::string run(const std::string &text, const std::string &props = {})
+{
+    return "<w:r>" + (props.empty() ? std::string() : "<w:rPr>" + props + "</w:rPr>")
+        + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+// One tag occurrence; every tenth is split over runs with proofing marks
+// between, as word processors write them.
+std::string tagRuns(int index)
+{
+    const std::string name = "Field" + std::to_string(index % DistinctNames);
+    if (index % 10 == 3)
+        return run("{{" + name.substr(0, 3)) + "<w:proofErr w:type=\"spellStart\"/>"
+            + run(name.substr(3) + "}", "<w:b/>") + "<w:proofErr w:type=\"spellEnd\"/>" + run("}");
+    return run("{{" + name + "}}", index % 7 == 0 ? "<w:i/><w:color w:val=\"C00000\"/>" : "");
+}
+
+void writeTemplate(const QString &path, int tags)
+{
+    std::string body;
+    body.reserve(size_t(tags) * 400);
+    int index = 0;
+    while (index < tags) {
+        if (index % 50 == 20 && index + 4 <= tags) {
+            std::string table = "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/></w:tblPr>";
+            for (int row = 0; row < 2; ++row) {
+                table += "<w:tr>";
+                for (int cell = 0; cell < 2; ++cell)
+                    table += "<w:tc><w:tcPr><w:tcW w:w=\"4000\" w:type=\"dxa\"/></w:tcPr>"
+                        + paragraph(run("Cell ") + tagRuns(index++)) + "</w:tc>";
+                table += "</w:tr>";
+            }
+            body += table + "</w:tbl>";
+            continue;
+        }
+        body += paragraph(run("The parties agree that ") + tagRuns(index++)
+                          + run(" shall deliver the goods described in the annex before the "
+                                "date stated, at the address given below."));
+        if (index % 10 == 0)
+            body += "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>";
+    }
+    const std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><w:body>"
+        + body + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+    const std::string styles =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+        "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Liberation Serif\" "
+        "w:hAnsi=\"Liberation Serif\"/><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+        "</w:style></w:styles>";
+    const std::string contentTypes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+        "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/></Types>";
+    const std::string rels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+    const std::string documentRels =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/styles\" Target=\"styles.xml\"/></Relationships>";
+
+    int error = 0;
+    ZipHandle zip(zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    addEntry(zip.get(), "[Content_Types].xml", contentTypes);
+    addEntry(zip.get(), "_rels/.rels", rels);
+    addEntry(zip.get(), "word/document.xml", document);
+    addEntry(zip.get(), "word/_rels/document.xml.rels", documentRels);
+    addEntry(zip.get(), "word/styles.xml", styles);
+    if (zip_close(zip.get()) != 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    zip.release();
+}
+
+// The floor: what any tool must do to change a .docx at all.
+std::string readDocumentXml(const QString &path, zip_t **keep)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    zip_stat_t st;
+    zip_stat(zip, "word/document.xml", 0, &st);
+    std::string xml(st.size, '\0');
+    zip_file_t *file = zip_fopen(zip, "word/document.xml", 0);
+    zip_fread(file, xml.data(), st.size);
+    zip_fclose(file);
+    *keep = zip;
+    return xml;
+}
+
+int childFloor(const QString &path, const QString &output, bool write)
+{
+    zip_t *source = nullptr;
+    std::string xml = readDocumentXml(path, &source);
+    pugi::xml_document doc;
+    doc.load_buffer_inplace(xml.data(), xml.size());
+    if (write) {
+        struct Writer : pugi::xml_writer {
+            std::string data;
+            void write(const void *d, size_t n) override { data.append(static_cast<const char *>(d), n); }
+        } writer;
+        doc.save(writer, "", pugi::format_raw);
+        int error = 0;
+        ZipHandle out(zip_open(QFile::encodeName(output).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+        for (zip_int64_t i = 0; i < zip_get_num_entries(source, 0); ++i) {
+            const char *name = zip_get_name(source, zip_uint64_t(i), 0);
+            if (std::string(name) == "word/document.xml")
+                addEntry(out.get(), name, writer.data);
+            else
+                zip_file_add(out.get(), name, zip_source_zip(out.get(), source, zip_uint64_t(i), 0, 0, -1),
+                             ZIP_FL_ENC_UTF_8);
+        }
+        zip_close(out.get());
+        out.release();
+    }
+    zip_discard(source);
+    return 0;
+}
+
+int childScan(const QString &path)
+{
+    TWordReport word;
+    word.OpenDocument(path, false);
+    TLabelsList labels;
+    word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    return labels.Count() > 0 ? 0 : 1;
+}
+
+int childBuild(const QString &path, const QString &output, bool merge)
+{
+    TLabelsList labels;
+    {
+        TWordReport word;
+        word.OpenDocument(path, false);
+        word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    }
+    QList<TBuildRow> rows;
+    QSet<QString> seen;
+    for (const TWordLabel *label : labels) {
+        if (merge && seen.contains(label->TagText))
+            continue;
+        seen.insert(label->TagText);
+        rows.append({label, QStringLiteral("Value of ") + label->TagName});
+    }
+    // Only the build is timed: the scan above belongs to loading.
+    QElapsedTimer timer;
+    timer.start();
+    TBuildOptions options;
+    options.TemplateFileName = path;
+    options.MergeTags = merge;
+    options.OutputPath = output;
+    BuildDocument(options, rows);
+    std::printf("%lld\n", static_cast<long long>(timer.nsecsElapsed()));
+    return 0;
+}
+
+struct TFigure {
+    double Ms = 0;
+    double PeakMb = 0;
+};
+
+// Runs this program as a child for one step; its time is what the child
+// printed (or the wall time of the whole child when it printed none).
+TFigure measure(const QStringList &args)
+{
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        std::exit(1);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        std::vector<QByteArray> storage{self};
+        for (const QString &a : args)
+            storage.push_back(a.toUtf8());
+        std::vector<char *> argv;
+        for (QByteArray &s : storage)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        execv(self.constData(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const qint64 wall = timer.nsecsElapsed();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "step failed: %s\n", qPrintable(args.join(QLatin1Char(' '))));
+        std::exit(1);
+    }
+    const qint64 reported = output.empty() ? wall : std::stoll(output);
+    return {reported / 1e6, usage.ru_maxrss / 1024.0};
+}
+
+TFigure best(const QStringList &args, int runs)
+{
+    TFigure result{1e18, 0};
+    for (int i = 0; i < runs; ++i) {
+        const TFigure f = measure(args);
+        result.Ms = std::min(result.Ms, f.Ms);
+        result.PeakMb = std::max(result.PeakMb, f.PeakMb);
+    }
+    return result;
+}
+
+// A child's own time, for steps whose whole process is the step.
+int timed(const std::function<int()> &step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int status = step();
+    std::printf("%lld\n", static_cast<long long>(timer.nsecsElapsed()));
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
+        const QString &step = args[2];
+        const QString path = args.value(3), output = args.value(4);
+        try {
+            if (step == QLatin1String("read"))
+                return timed([&] { return childFloor(path, output, false); });
+            if (step == QLatin1String("floor"))
+                return timed([&] { return childFloor(path, output, true); });
+            if (step == QLatin1String("scan"))
+                return timed([&] { return childScan(path); });
+            if (step == QLatin1String("build-merged"))
+                return childBuild(path, output, true);
+            if (step == QLatin1String("build-unmerged"))
+                return childBuild(path, output, false);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 2;
+    }
+
+    QList<int> sizes{1000, 10000, 50000};
+    QString keep;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &s : args[++i].split(QLatin1Char(',')))
+                sizes << s.toInt();
+        } else if (args[i] == QLatin1String("--keep") && i + 1 < args.size()) {
+            keep = args[++i];
+        }
+    }
+    QTemporaryDir temp;
+    const QDir dir(keep.isEmpty() ? temp.path() : keep);
+    QDir().mkpath(dir.path());
+
+    std::printf("%-8s %-15s %10s %10s %8s %10s\n", "tags", "step", "ms", "floor ms", "ratio", "peak MB");
+    QMap<QString, QMap<int, double>> ms;
+    for (int tags : sizes) {
+        const QString path = dir.filePath(QStringLiteral("bench-%1.docx").arg(tags));
+        const QString out = dir.filePath(QStringLiteral("bench-%1-out.docx").arg(tags));
+        writeTemplate(path, tags);
+        const int runs = tags >= 50000 ? 1 : 3;
+        const TFigure read = best({QStringLiteral("--child"), QStringLiteral("read"), path}, runs);
+        const TFigure floor = best({QStringLiteral("--child"), QStringLiteral("floor"), path, out}, runs);
+        const TFigure scan = best({QStringLiteral("--child"), QStringLiteral("scan"), path}, runs);
+        const TFigure merged = best({QStringLiteral("--child"), QStringLiteral("build-merged"), path, out}, runs);
+        const TFigure unmerged = best({QStringLiteral("--child"), QStringLiteral("build-unmerged"), path, out}, runs);
+        auto row = [&](const char *step, const TFigure &f, const TFigure &base) {
+            std::printf("%-8d %-15s %10.1f %10.1f %8.2f %10.1f\n", tags, step, f.Ms, base.Ms, f.Ms / base.Ms,
+                        f.PeakMb);
+            ms[QString::fromLatin1(step)][tags] = f.Ms;
+        };
+        row("read floor", read, read);
+        row("full floor", floor, floor);
+        row("scan", scan, read);
+        row("build merged", merged, floor);
+        row("build unmerged", unmerged, floor);
+        std::printf("%-8d %-15s %10s %10s %8.2f %10s\n", tags, "memory", "", "", merged.PeakMb / floor.PeakMb,
+                    "(build/floor)");
+        std::fflush(stdout);
+    }
+    if (sizes.contains(10000) && sizes.contains(50000)) {
+        std::printf("\ngrowth from 10,000 to 50,000 tags (5x the tags; linear is about 5):\n");
+        for (auto it = ms.begin(); it != ms.end(); ++it)
+            std::printf("  %-15s %.2f\n", qPrintable(it.key()), it.value()[50000] / it.value()[10000]);
+    }
+    std::printf("\ntargets at 10,000 tags: scan <= 3x read floor, build <= 2x full floor, "
+                "peak memory <= 3x floor; growth <= 6\n");
+    return 0;
+}

@@ -1,0 +1,216 @@
+#include "clicommands.h"
+
+#include "docengine/idocumentbackend.h"
+#include "tags/documentbuild.h"
+#include "tags/tagvalues.h"
+#include "tags/tlabelslist.h"
+#include "tags/twordlabel.h"
+#include "tags/twordreport.h"
+#include "tags/highlightpalette.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+namespace {
+
+class EUsage : public Exception {
+    using Exception::Exception;
+};
+
+QString jsonString(const QString &text)
+{
+    // QJsonDocument escapes exactly as JSON wants; strip the array around it.
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString jsonNumber(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+QString jsonBool(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+struct TBrackets {
+    QString Left = QStringLiteral("{{");
+    QString Right = QStringLiteral("}}");
+};
+
+// Takes "--name VALUE" from args at i; throws EUsage when the value is missing.
+QString takeValue(const QStringList &args, qsizetype &i)
+{
+    if (i + 1 >= args.size())
+        throw EUsage(QStringLiteral("%1 needs a value").arg(args[i]));
+    return args[++i];
+}
+
+bool takeBracket(const QStringList &args, qsizetype &i, TBrackets &brackets)
+{
+    if (args[i] == QLatin1String("--left"))
+        brackets.Left = takeValue(args, i);
+    else if (args[i] == QLatin1String("--right"))
+        brackets.Right = takeValue(args, i);
+    else
+        return false;
+    if (brackets.Left.isEmpty() || brackets.Right.isEmpty())
+        throw EUsage(QStringLiteral("brackets can not be blank"));
+    return true;
+}
+
+void scanTemplate(const QString &path, const TBrackets &brackets, TLabelsList &labels)
+{
+    TWordReport word;
+    word.OpenDocument(path, false);
+    word.FindLabels(labels, brackets.Left, brackets.Right);
+    word.CloseDocument();
+}
+
+void readValuesFile(const QString &path, TTagValues &values)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (doc.isNull())
+        throw Exception(QStringLiteral("%1: %2 at byte %3").arg(path, error.errorString()).arg(error.offset));
+    if (!doc.isObject())
+        throw Exception(QStringLiteral("%1: expected a JSON object of tag names and values").arg(path));
+    const QJsonObject object = doc.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString() && !it.value().isDouble())
+            throw Exception(QStringLiteral("%1: the value of \"%2\" is not text").arg(path, it.key()));
+        values.Set(it.key(), it.value().isString() ? it.value().toString()
+                                                   : QString::number(it.value().toDouble(), 'g', 15));
+    }
+}
+
+int fail(QTextStream &err, const std::exception &e, int status)
+{
+    err << "quillform-cli: " << QString::fromUtf8(e.what()) << '\n';
+    if (status == 2)
+        err << "Try 'quillform-cli --help'.\n";
+    return status;
+}
+
+} // namespace
+
+int RunScan(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    try {
+        QString templatePath;
+        TBrackets brackets;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (takeBracket(args, i, brackets))
+                continue;
+            if (args[i].startsWith(QLatin1String("--")) || !templatePath.isEmpty())
+                throw EUsage(QStringLiteral("scan: unexpected argument '%1'").arg(args[i]));
+            templatePath = args[i];
+        }
+        if (templatePath.isEmpty())
+            throw EUsage(QStringLiteral("scan needs a template"));
+
+        TLabelsList labels;
+        try {
+            scanTemplate(templatePath, brackets, labels);
+        } catch (const std::exception &e) {
+            return fail(err, e, 1);
+        }
+        out << "{\"template\": " << jsonString(templatePath) << ", \"tags\": [";
+        for (qsizetype i = 0; i < labels.Count(); ++i) {
+            const TWordLabel &l = *labels[i];
+            out << (i ? ",\n  " : "\n  ") << "{\"text\": " << jsonString(l.TagText)
+                << ", \"name\": " << jsonString(l.TagName) << ", \"occurrence\": " << l.Occurrence
+                << ", \"font\": {\"name\": " << jsonString(l.Font.Name)
+                << ", \"size\": " << jsonNumber(l.Font.Size)
+                << ", \"bold\": " << jsonBool(l.Font.Style.testFlag(TFontStyle::Bold))
+                << ", \"italic\": " << jsonBool(l.Font.Style.testFlag(TFontStyle::Italic))
+                << ", \"underline\": " << jsonBool(l.Font.Style.testFlag(TFontStyle::Underline))
+                << ", \"strike\": " << jsonBool(l.Font.Style.testFlag(TFontStyle::StrikeOut))
+                << ", \"color\": " << l.Font.Color << "}, \"highlight\": " << l.HighlightColor << "}";
+        }
+        out << (labels.Count() ? "\n]}\n" : "]}\n");
+        return 0;
+    } catch (const EUsage &e) {
+        return fail(err, e, 2);
+    }
+}
+
+int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString templatePath;
+    QString outputPath;
+    TBrackets brackets;
+    bool merge = true;
+    TTagValues values;
+    try {
+        QStringList valueFiles;
+        QList<QPair<QString, QString>> sets;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString &arg = args[i];
+            if (takeBracket(args, i, brackets))
+                continue;
+            if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+                outputPath = takeValue(args, i);
+            } else if (arg == QLatin1String("--set")) {
+                const QString pair = takeValue(args, i);
+                const qsizetype eq = pair.indexOf(QLatin1Char('='));
+                if (eq < 0)
+                    throw EUsage(QStringLiteral("--set takes NAME=VALUE, not '%1'").arg(pair));
+                sets.append({pair.left(eq), pair.mid(eq + 1)});
+            } else if (arg == QLatin1String("--values")) {
+                valueFiles << takeValue(args, i);
+            } else if (arg == QLatin1String("--merge")) {
+                merge = true;
+            } else if (arg == QLatin1String("--no-merge")) {
+                merge = false;
+            } else if (arg.startsWith(QLatin1String("-")) || !templatePath.isEmpty()) {
+                throw EUsage(QStringLiteral("build: unexpected argument '%1'").arg(arg));
+            } else {
+                templatePath = arg;
+            }
+        }
+        if (templatePath.isEmpty() || outputPath.isEmpty())
+            throw EUsage(QStringLiteral("build needs a template and -o OUTPUT"));
+        try {
+            for (const QString &file : valueFiles)
+                readValuesFile(file, values);
+        } catch (const std::exception &e) {
+            return fail(err, e, 1);
+        }
+        for (const auto &[name, value] : sets)
+            values.Set(name, value);
+    } catch (const EUsage &e) {
+        return fail(err, e, 2);
+    }
+
+    try {
+        SaveFormatForPath(outputPath);
+        TLabelsList labels;
+        scanTemplate(templatePath, brackets, labels);
+        QList<TBuildRow> rows;
+        QSet<QString> seen;
+        for (const TWordLabel *label : labels) {
+            if (merge && seen.contains(label->TagText))
+                continue;
+            seen.insert(label->TagText);
+            rows.append({label, values.ValueFor(label->TagName)});
+        }
+        TBuildOptions options;
+        options.TemplateFileName = templatePath;
+        options.MergeTags = merge;
+        options.OutputPath = outputPath;
+        const TBuildResult result = BuildDocument(options, rows);
+        out << "Wrote " << result.OutputPath << " (" << rows.size() << (merge ? " tags" : " tag occurrences")
+            << " filled)\n";
+        return 0;
+    } catch (const std::exception &e) {
+        return fail(err, e, 1);
+    }
+}

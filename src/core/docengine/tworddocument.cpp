@@ -1,0 +1,176 @@
+#include "docengine/tworddocument.h"
+
+TWordDocument::TWordDocument(std::unique_ptr<IDocumentBackend> backend)
+    : FBackend(std::move(backend)), FFullName(FBackend ? FBackend->FileName() : QString())
+{
+}
+
+TWordDocument::~TWordDocument() = default;
+
+IDocumentBackend &TWordDocument::Backend() const
+{
+    if (!FBackend)
+        throw EWordError(WordConst::ErrBadFile,
+                         QStringLiteral("%1: the document is closed").arg(FFullName));
+    return *FBackend;
+}
+
+TWordRange TWordDocument::Range()
+{
+    return TWordRange(*this, 0, StoryLength());
+}
+
+TWordRange TWordDocument::Range(int start)
+{
+    const int length = StoryLength();
+    return TWordRange(*this, qBound(0, start, length), length);
+}
+
+int TWordDocument::StoryLength()
+{
+    return int(Backend().Text().size());
+}
+
+QString TWordDocument::FullName() const
+{
+    return FFullName;
+}
+
+void TWordDocument::SaveAs(const QString &fileName, TSaveFormat format)
+{
+    Backend().SaveAs(fileName, format);
+}
+
+void TWordDocument::Close()
+{
+    FBackend.reset();
+}
+
+QString StoryTextOf(const QString &value)
+{
+    QString text = value;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return text;
+}
+
+void TWordRange::SetRange(int start, int end)
+{
+    FStart = start;
+    FEnd = qMax(start, end);
+}
+
+QString TWordRange::Text() const
+{
+    const QString &story = FDocument->Backend().Text();
+    return story.mid(FStart, FEnd - FStart);
+}
+
+void TWordRange::SetText(const QString &value)
+{
+    TEdit edit;
+    edit.Start = FStart;
+    edit.End = FEnd;
+    edit.Text = value;
+    FDocument->Backend().Apply({edit});
+    FEnd = FStart + int(StoryTextOf(value).size());
+}
+
+int TWordRange::HighlightColorIndex() const
+{
+    return FDocument->Backend().Format(FStart, FEnd).HighlightColorIndex;
+}
+
+void TWordRange::SetHighlightColorIndex(int value)
+{
+    TEdit edit;
+    edit.Start = FStart;
+    edit.End = FEnd;
+    edit.Format.HighlightColorIndex = value;
+    FDocument->Backend().Apply({edit});
+}
+
+bool TWordFind::Execute(const QString &findText)
+{
+    if (findText.isEmpty())
+        return false;
+    const QString &story = FRange.Document().Backend().Text();
+    const qsizetype at = story.indexOf(findText, FRange.Start(), Qt::CaseSensitive);
+    if (at < 0 || at + findText.size() > FRange.End())
+        return false;
+    FRange.SetRange(int(at), int(at + findText.size()));
+    return true;
+}
+
+TCharFormat TWordFont::format() const
+{
+    return FRange.Document().Backend().Format(FRange.Start(), FRange.End());
+}
+
+void TWordFont::apply(const TFormatChange &change)
+{
+    TEdit edit;
+    edit.Start = FRange.Start();
+    edit.End = FRange.End();
+    edit.Format = change;
+    FRange.Document().Backend().Apply({edit});
+}
+
+QString TWordFont::Name() const { return format().Name; }
+double TWordFont::Size() const { return format().Size; }
+int TWordFont::Bold() const { return format().Bold; }
+int TWordFont::Italic() const { return format().Italic; }
+int TWordFont::StrikeThrough() const { return format().StrikeThrough; }
+int TWordFont::Underline() const { return format().Underline; }
+quint32 TWordFont::Color() const { return format().Color; }
+bool TWordFont::NameMixed() const { return format().NameMixed; }
+bool TWordFont::SizeMixed() const { return format().SizeMixed; }
+
+void TWordFont::SetName(const QString &value)
+{
+    TFormatChange c;
+    c.Name = value;
+    apply(c);
+}
+
+void TWordFont::SetSize(double value)
+{
+    TFormatChange c;
+    c.Size = value;
+    apply(c);
+}
+
+void TWordFont::SetBold(int value)
+{
+    TFormatChange c;
+    c.Bold = value != 0;
+    apply(c);
+}
+
+void TWordFont::SetItalic(int value)
+{
+    TFormatChange c;
+    c.Italic = value != 0;
+    apply(c);
+}
+
+void TWordFont::SetStrikeThrough(int value)
+{
+    TFormatChange c;
+    c.StrikeThrough = value != 0;
+    apply(c);
+}
+
+void TWordFont::SetUnderline(int value)
+{
+    TFormatChange c;
+    c.Underline = value;
+    apply(c);
+}
+
+void TWordFont::SetColor(quint32 value)
+{
+    TFormatChange c;
+    c.Color = value;
+    apply(c);
+}

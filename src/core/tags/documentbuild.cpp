@@ -1,0 +1,78 @@
+#include "tags/documentbuild.h"
+
+#include "tags/twordlabel.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The main text as plain text: cells separated by tabs, rows and paragraphs
+// by line feeds.
+QString plainTextOf(QString story)
+{
+    story.replace(QStringLiteral("\r\a\r\a"), QStringLiteral("\n"));
+    story.replace(QStringLiteral("\r\a"), QStringLiteral("\t"));
+    for (QChar &c : story)
+        if (c == QLatin1Char('\r') || c == QChar(0x0B) || c == QChar(0x0C))
+            c = QLatin1Char('\n');
+    return story;
+}
+
+} // namespace
+
+int BuildProgressAfterRow(int index, int rowCount)
+{
+    const int step = 50 / (rowCount + 1) - 1;
+    if (step > 0)
+        return 15 + step * (index + 1);
+    return 15 + 75 * (index + 1) / qMax(rowCount, 1);
+}
+
+TSaveFormat SaveFormatForPath(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("docx"))
+        return TSaveFormat::Docx;
+    if (suffix == QLatin1String("rtf"))
+        return TSaveFormat::Rtf;
+    throw EWordError(WordConst::ErrUnsupported,
+                     QStringLiteral("%1: unsupported output type (use .docx or .rtf)").arg(path));
+}
+
+TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
+                           const TProgressFn &progress)
+{
+    auto report = [&progress](int position) {
+        if (progress)
+            progress(position);
+    };
+    // Fail before any work when the output cannot be written in that format.
+    const bool toPath = !options.OutputPath.isEmpty();
+    const TSaveFormat format = toPath ? SaveFormatForPath(options.OutputPath) : TSaveFormat::Native;
+
+    TWordReport word(options.HandOver);
+    report(5);
+    word.OpenDocument(options.TemplateFileName, false);
+    report(15);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i].Label)
+            continue;
+        word.ReplaceLabel(*rows[i].Label, rows[i].Value, options.MergeTags);
+        report(BuildProgressAfterRow(i, int(rows.size())));
+    }
+    word.CopyToNewDocument();
+    report(90);
+
+    TBuildResult result;
+    TWordDocument &newDocument = *word.NewDocument();
+    result.PlainText = plainTextOf(newDocument.Range().Text());
+    if (toPath) {
+        newDocument.SaveAs(options.OutputPath, format);
+        result.OutputPath = options.OutputPath;
+    } else {
+        word.SetVisible(true);
+        result.OutputPath = word.NewDocumentPath();
+        result.HandedOver = word.HandedOver();
+    }
+    return result;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "tags/twordreport.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TLabelsList;
+class TWordLabel;
+
+// One grid row of a build: the tag it fills and its value.
+struct TBuildRow {
+    const TWordLabel *Label = nullptr; // rows without a label are skipped
+    QString Value;
+};
+
+struct TBuildOptions {
+    QString TemplateFileName;
+    bool MergeTags = false;
+    // Where the new document goes: OutputPath when set (its format by its
+    // extension: .docx or .rtf), else a new file under HandOver.OutputFolder
+    // handed to the desktop.
+    QString OutputPath;
+    THandOverTarget HandOver;
+};
+
+struct TBuildResult {
+    QString OutputPath;   // the file written
+    bool HandedOver = false;
+    QString PlainText;    // the filled content as plain text, lines ended by LF
+};
+
+using TProgressFn = std::function<void(int)>;
+
+// Opens the template afresh, replaces every row's tag by its value (every
+// occurrence in merged mode, the next one otherwise), and writes the new
+// document. Progress goes 5, 15, then per row, then 90. Throws EWordError; the
+// template file is never written.
+TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
+                           const TProgressFn &progress = {});
+
+// The progress position after the row at index (0-based) of rowCount data
+// rows: the grid's step (50 div (rows + heading) - 1) where that is positive,
+// else proportionally from 15 to 90 so the bar never stalls or runs back.
+int BuildProgressAfterRow(int index, int rowCount);
+
+// The save format for an output file's extension; throws EWordError for others.
+TSaveFormat SaveFormatForPath(const QString &path);

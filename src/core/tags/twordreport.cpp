@@ -1,0 +1,236 @@
+#include "tags/twordreport.h"
+
+#include "platform/idesktop.h"
+#include "settings/tqfoptions.h"
+#include "tags/highlightpalette.h"
+#include "tags/tlabelslist.h"
+#include "tags/twordlabel.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringMatcher>
+
+#include <map>
+
+QString NormalizeControlChars(const QString &text)
+{
+    QString norm = text;
+    for (QChar &c : norm)
+        if (c.unicode() < 32)
+            c = QLatin1Char('0');
+    return norm;
+}
+
+TWordReport::TWordReport(THandOverTarget target) : FTarget(std::move(target)) {}
+
+TWordReport::~TWordReport() = default;
+
+TWordDocument &TWordReport::openDocument() const
+{
+    if (!FWordDoc || !FWordDoc->IsOpen())
+        throw EWordError(WordConst::ErrBadFile, QStringLiteral("No document is open"));
+    return *FWordDoc;
+}
+
+void TWordReport::OpenDocument(const QString &fileName, bool visible)
+{
+    OpenBackend(OpenDocumentBackend(fileName), visible);
+}
+
+void TWordReport::OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool visible)
+{
+    FWordDoc = std::make_unique<TWordDocument>(std::move(backend));
+    FTemplateFileName = FWordDoc->FullName();
+    FVisible = visible;
+    FOpenedVisible = visible;
+    FPending.clear();
+}
+
+bool TWordReport::FindLabels(TLabelsList &list)
+{
+    if (AppOptions)
+        return FindLabels(list, AppOptions->LeftBracket(), AppOptions->RightBracket());
+    return FindLabels(list, QStringLiteral("{{"), QStringLiteral("}}"));
+}
+
+bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString &rb)
+{
+    flushReplacements();
+    TWordDocument &doc = openDocument();
+    if (lb.isEmpty() || rb.isEmpty())
+        return list.Count() > 0;
+    const QString raw = doc.Range().Text();
+    const QString norm = NormalizeControlChars(raw);
+
+    // 0-based here; the pairing is by rank: the k-th left bracket with the
+    // k-th right bracket, ending at the first pair that is not in order.
+    qsizetype s = norm.indexOf(lb);
+    qsizetype e = norm.indexOf(rb);
+    while (s >= 0 && e >= 0 && s < e) {
+        const QString tag = raw.mid(s, e + rb.size() - s);
+        TWordRange range = doc.Range(int(s)).Duplicate();
+        if (range.Find().Execute(tag)) {
+            const TCharFormat format = doc.Backend().Format(range.Start(), range.End());
+            auto *label = new TWordLabel;
+            label->SetTagText(tag, lb, rb);
+            label->Font.Name = format.Name;
+            label->Font.Size = format.Size;
+            TFontStyles style;
+            if (format.Bold != 0)
+                style |= TFontStyle::Bold;
+            if (format.Italic != 0)
+                style |= TFontStyle::Italic;
+            if (format.StrikeThrough != 0)
+                style |= TFontStyle::StrikeOut;
+            if (format.Underline != 0)
+                style |= TFontStyle::Underline;
+            label->Font.Style = style;
+            label->Font.Color = format.Color >= WordConst::wdColorAutomatic ? clBlack : format.Color;
+            label->SetHighlightColor(WordColorIndexToColor(format.HighlightColorIndex));
+            label->Occurrence = list.NextOccurrence(tag);
+            list.Add(label);
+        }
+        s = norm.indexOf(lb, s + 1);
+        e = norm.indexOf(rb, e + 1);
+    }
+    return list.Count() > 0;
+}
+
+void TWordReport::ReplaceLabel(const TWordLabel &label, const QString &value, bool allOccurrences)
+{
+    openDocument();
+    if (label.TagText.isEmpty())
+        return;
+    TPendingReplace request;
+    request.TagText = label.TagText;
+    request.Value = value;
+    request.All = allOccurrences;
+    TFormatChange &f = request.Format;
+    f.Name = label.Font.Name;
+    f.Size = label.Font.Size;
+    f.Bold = label.Font.Style.testFlag(TFontStyle::Bold);
+    f.Italic = label.Font.Style.testFlag(TFontStyle::Italic);
+    f.StrikeThrough = label.Font.Style.testFlag(TFontStyle::StrikeOut);
+    f.Underline = label.Font.Style.testFlag(TFontStyle::Underline) ? WordConst::wdUnderlineSingle
+                                                                   : WordConst::wdUnderlineNone;
+    f.Color = label.Font.Color;
+    f.HighlightColorIndex = ColorToWordColorIndex(label.HighlightColor);
+    FPending.push_back(std::move(request));
+}
+
+// Replacements are collected and applied in one batch: that gives the result
+// of replacing one after the other, where each search continues after the
+// text inserted before it, without searching and editing the whole document
+// once per call.
+void TWordReport::flushReplacements()
+{
+    if (FPending.empty())
+        return;
+    std::vector<TPendingReplace> pending = std::exchange(FPending, {});
+    TWordDocument &doc = openDocument();
+    const QString &text = doc.Backend().Text();
+
+    // Occurrences of each tag text, left to right, never overlapping itself.
+    QHash<QString, std::vector<int>> occurrences;
+    QHash<QString, size_t> nextOccurrence;
+    for (const TPendingReplace &request : pending) {
+        if (occurrences.contains(request.TagText))
+            continue;
+        std::vector<int> &found = occurrences[request.TagText];
+        const QStringMatcher matcher(request.TagText, Qt::CaseSensitive);
+        for (qsizetype at = matcher.indexIn(text); at >= 0;
+             at = matcher.indexIn(text, at + request.TagText.size()))
+            found.push_back(int(at));
+    }
+
+    // Spans already replaced, start -> end; a later request never touches them.
+    std::map<int, int> claimed;
+    auto isFree = [&claimed](int start, int end) {
+        auto after = claimed.lower_bound(start);
+        if (after != claimed.end() && after->first < end)
+            return false;
+        if (after != claimed.begin() && std::prev(after)->second > start)
+            return false;
+        return true;
+    };
+
+    std::vector<TEdit> edits;
+    for (TPendingReplace &request : pending) {
+        const std::vector<int> &found = occurrences[request.TagText];
+        size_t &next = nextOccurrence[request.TagText];
+        const int length = int(request.TagText.size());
+        while (next < found.size()) {
+            const int start = found[next++];
+            if (!isFree(start, start + length))
+                continue;
+            claimed.emplace(start, start + length);
+            edits.push_back(TEdit{start, start + length, request.Format, request.Value});
+            if (!request.All)
+                break;
+        }
+    }
+    if (!edits.empty())
+        doc.Backend().Apply(std::move(edits));
+}
+
+void TWordReport::SaveAsRTF(const QString &fileName)
+{
+    flushReplacements();
+    openDocument().SaveAs(fileName, TSaveFormat::Rtf);
+}
+
+void TWordReport::CloseDocument()
+{
+    FPending.clear();
+    if (FWordDoc)
+        FWordDoc->Close();
+}
+
+void TWordReport::CopyToNewDocument()
+{
+    flushReplacements();
+    TWordDocument &doc = openDocument();
+    FNewDoc = std::make_unique<TWordDocument>(doc.Backend().Clone());
+    FNewDocumentPath.clear();
+    doc.Close();
+}
+
+QString TWordReport::UniqueOutputPath(const QString &folder, const QString &templateName,
+                                      const QString &extension)
+{
+    const QString base = QFileInfo(templateName).completeBaseName() + QLatin1Char(' ')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QDir dir(folder);
+    QString candidate = dir.filePath(base + QLatin1Char('.') + extension);
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = dir.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension));
+    return candidate;
+}
+
+void TWordReport::SetVisible(bool visible)
+{
+    FVisible = visible;
+    if (!visible)
+        return;
+    QString path;
+    if (FNewDoc && FNewDoc->IsOpen()) {
+        if (FNewDocumentPath.isEmpty()) {
+            const QString folder = FTarget.OutputFolder.isEmpty()
+                ? QFileInfo(FTemplateFileName).absolutePath()
+                : FTarget.OutputFolder;
+            if (!QDir().mkpath(folder))
+                throw EWordError(WordConst::ErrWriteFailed,
+                                 QStringLiteral("%1: cannot create the output folder").arg(folder));
+            const QString path = UniqueOutputPath(folder, FTemplateFileName,
+                                                  FNewDoc->Backend().NativeExtension());
+            FNewDoc->SaveAs(path, TSaveFormat::Native);
+            FNewDocumentPath = path;
+        }
+        path = FNewDocumentPath;
+    } else if (FWordDoc && FWordDoc->IsOpen() && FOpenedVisible) {
+        path = FWordDoc->FullName();
+    }
+    FHandedOver = !path.isEmpty() && FTarget.Desktop && FTarget.Desktop->openDocument(path);
+}

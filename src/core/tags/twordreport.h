@@ -1,0 +1,92 @@
+#pragma once
+
+#include "docengine/tworddocument.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class IDesktop;
+class TLabelsList;
+class TWordLabel;
+
+// Where a document shown to the user goes: the desktop has no word processor
+// to show an unsaved document in, so it is written under OutputFolder and
+// handed to the desktop's application.
+struct THandOverTarget {
+    QString OutputFolder;
+    IDesktop *Desktop = nullptr;
+};
+
+// One job on one document: open, scan, replace, copy, show. Every operation
+// throws EWordError on failure; nothing is caught here.
+class TWordReport {
+public:
+    explicit TWordReport(THandOverTarget target = {});
+    ~TWordReport();
+    TWordReport(const TWordReport &) = delete;
+    TWordReport &operator=(const TWordReport &) = delete;
+
+    void OpenDocument(const QString &fileName, bool visible);
+    // Takes a document that is already open in memory, as OpenDocument would.
+    void OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool visible);
+    // Appends one label per tag occurrence of the main text, in document
+    // order, with the brackets of AppOptions (or the ones given); true when
+    // the list is not empty afterwards.
+    bool FindLabels(TLabelsList &list);
+    bool FindLabels(TLabelsList &list, const QString &leftBracket, const QString &rightBracket);
+    // Replaces the first remaining occurrence of the label's tag text, or
+    // every one, by value with the label's formatting. Text inserted by an
+    // earlier call is never searched again.
+    void ReplaceLabel(const TWordLabel &label, const QString &value, bool allOccurrences);
+    void SaveAsRTF(const QString &fileName);
+    void CloseDocument();
+    // A new document with the whole filled content; the open document is
+    // closed without saving (the template file is never written).
+    void CopyToNewDocument();
+    // Showing the new document: it is written under the output folder with a
+    // name that overwrites nothing and handed to the desktop. Showing a
+    // document opened for editing hands its own file over.
+    void SetVisible(bool visible);
+
+    bool Visible() const { return FVisible; }
+    // The open document (the template), or null.
+    TWordDocument *WordDoc() const { return FWordDoc.get(); }
+    // The document made by CopyToNewDocument, or null.
+    TWordDocument *NewDocument() const { return FNewDoc.get(); }
+    // Where SetVisible(true) wrote the new document ("" before).
+    const QString &NewDocumentPath() const { return FNewDocumentPath; }
+    // Whether the desktop accepted the last hand-over.
+    bool HandedOver() const { return FHandedOver; }
+
+    // A path in folder for a document named after the template, with the
+    // date and time, that does not exist yet.
+    static QString UniqueOutputPath(const QString &folder, const QString &templateName,
+                                    const QString &extension);
+
+private:
+    struct TPendingReplace {
+        QString TagText;
+        QString Value;
+        TFormatChange Format;
+        bool All = false;
+    };
+
+    TWordDocument &openDocument() const;
+    void flushReplacements();
+
+    THandOverTarget FTarget;
+    std::unique_ptr<TWordDocument> FWordDoc;
+    std::unique_ptr<TWordDocument> FNewDoc;
+    bool FVisible = false;
+    bool FOpenedVisible = false;
+    QString FTemplateFileName;
+    QString FNewDocumentPath;
+    bool FHandedOver = false;
+    std::vector<TPendingReplace> FPending;
+};
+
+// Replaces every code unit below 32 by '0', keeping the length.
+QString NormalizeControlChars(const QString &text);
