@@ -118,7 +118,8 @@ bool matchParsed(const ParsedMask &parsed, QByteArrayView text)
     std::vector<char> rowStore(size_t(n) + 1, 0);
     char *const row = rowStore.data();
     std::array<char, 256> accepts;
-    // Used-up mask: only a used-up text matches.
+    // Past the last element only the used-up text matches; past a broken
+    // element nothing does.
     bool onlyStarsAndPlusesLeft = !parsed.broken;
     row[n] = onlyStarsAndPlusesLeft;
 
