@@ -1,0 +1,427 @@
+#include "docengine/trtfbackend.h"
+
+#include "docengine/tflowdocument.h"
+#include "docengine/trtfflowbuilder.h"
+#include "docengine/trtfhighlight.h"
+#include "docengine/trtfwriter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+// One replacement of original bytes [Start, End) by Bytes. Order breaks ties
+// between splices at the same place: they go out in the order they were made.
+struct TSplice {
+    int Start = 0;
+    int End = 0;
+    QByteArray Bytes;
+    int Order = 0;
+};
+
+const char *underlineWord(int kind)
+{
+    switch (kind) {
+    case 0: return "\\ulnone";
+    case 2: return "\\ulw";
+    case 3: return "\\uldb";
+    case 4: return "\\uld";
+    case 6: return "\\ulth";
+    case 7: return "\\uldash";
+    case 9: return "\\uldashd";
+    case 10: return "\\uldashdd";
+    case 11: return "\\ulwave";
+    default: return "\\ul";
+    }
+}
+
+// Font and colour entries that a batch of edits needs, found in the
+// document's tables or added to them.
+class TTableAdditions {
+public:
+    explicit TTableAdditions(const TRtfContent &content) : FContent(content)
+    {
+        for (const auto &[number, font] : content.Fonts)
+            FNextFont = qMax(FNextFont, number + 1);
+    }
+
+    int font(const QString &name)
+    {
+        for (const auto &[number, font] : FContent.Fonts)
+            if (font.Name == name)
+                return number;
+        for (const auto &[number, font] : FContent.Fonts)
+            if (font.Name.compare(name, Qt::CaseInsensitive) == 0)
+                return number;
+        for (const auto &[added, number] : FNewFonts)
+            if (added == name)
+                return number;
+        FNewFonts.emplace_back(name, FNextFont);
+        return FNextFont++;
+    }
+
+    int color(quint32 rgb)
+    {
+        rgb &= 0xFFFFFF;
+        for (size_t i = 0; i < FContent.Colors.size(); ++i)
+            if (FContent.Colors[i] == rgb)
+                return int(i);
+        const int base = FContent.ColorTableClose >= 0 ? int(FContent.Colors.size()) : 1;
+        for (size_t i = 0; i < FNewColors.size(); ++i)
+            if (FNewColors[i] == rgb)
+                return base + int(i);
+        FNewColors.push_back(rgb);
+        return base + int(FNewColors.size()) - 1;
+    }
+
+    void addSplices(std::vector<TSplice> &splices) const
+    {
+        QByteArray fonts;
+        for (const auto &[name, number] : FNewFonts)
+            fonts += "{\\f" + QByteArray::number(number) + "\\fnil\\fcharset0 "
+                + RtfEscapeText(name) + ";}";
+        QByteArray colors;
+        for (const quint32 rgb : FNewColors)
+            colors += "\\red" + QByteArray::number(rgb & 0xFF) + "\\green"
+                + QByteArray::number((rgb >> 8) & 0xFF) + "\\blue"
+                + QByteArray::number((rgb >> 16) & 0xFF) + ';';
+        int newTablesAt = FContent.HeaderEnd;
+        if (!fonts.isEmpty()) {
+            if (FContent.FontTableClose >= 0)
+                splices.push_back({FContent.FontTableClose, FContent.FontTableClose, fonts, -2});
+            else
+                splices.push_back({newTablesAt, newTablesAt, "{\\fonttbl" + fonts + '}', -2});
+        }
+        if (!colors.isEmpty()) {
+            if (FContent.ColorTableClose >= 0) {
+                if (FContent.ColorTableOpenEntry)
+                    colors.prepend(';');
+                splices.push_back({FContent.ColorTableClose, FContent.ColorTableClose, colors, -1});
+            } else {
+                if (FContent.FontTableClose >= 0)
+                    newTablesAt = FContent.FontTableClose + 1;
+                splices.push_back({newTablesAt, newTablesAt, "{\\colortbl;" + colors + '}', -1});
+            }
+        }
+    }
+
+private:
+    const TRtfContent &FContent;
+    int FNextFont = 0;
+    std::vector<std::pair<QString, int>> FNewFonts;
+    std::vector<quint32> FNewColors;
+};
+
+QByteArray formatWords(const TFormatChange &change, TTableAdditions &tables)
+{
+    QByteArray words;
+    if (change.Name && !change.Name->isEmpty())
+        words += "\\f" + QByteArray::number(tables.font(*change.Name));
+    if (change.Size && *change.Size > 0)
+        words += "\\fs" + QByteArray::number(qBound(2, qRound(*change.Size * 2), 3276));
+    if (change.Bold)
+        words += *change.Bold ? "\\b" : "\\b0";
+    if (change.Italic)
+        words += *change.Italic ? "\\i" : "\\i0";
+    if (change.StrikeThrough)
+        words += *change.StrikeThrough ? "\\strike" : "\\strike0\\striked0";
+    if (change.Underline)
+        words += underlineWord(*change.Underline);
+    if (change.Color) {
+        if (*change.Color >= WordConst::wdColorAutomatic)
+            words += "\\cf0";
+        else
+            words += "\\cf" + QByteArray::number(tables.color(*change.Color));
+    }
+    if (change.HighlightColorIndex) {
+        const int index = *change.HighlightColorIndex;
+        // A shading would read back as a highlight: clear it with the highlight.
+        if (index >= 1 && index <= 16)
+            words += "\\highlight" + QByteArray::number(tables.color(RtfHighlight::colorOf(index)));
+        else
+            words += "\\highlight0\\chcbpat0";
+    }
+    if (!words.isEmpty())
+        words += ' ';
+    return words;
+}
+
+bool hasNonAscii(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
+}
+
+} // namespace
+
+TRtfBackend::TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content)
+    : FData(std::move(data)), FFileName(std::move(fileName)), FContent(std::move(content))
+{
+}
+
+std::unique_ptr<TRtfBackend> TRtfBackend::open(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": the file does not exist"));
+    if (info.size() > kMaxFileSize)
+        throw EWordError(WordConst::ErrBadFile,
+                         path + QStringLiteral(": the file is larger than %1 MiB").arg(kMaxFileSize >> 20));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EWordError(WordConst::ErrFileNotFound,
+                         path + QStringLiteral(": cannot be read (") + file.errorString() + QLatin1Char(')'));
+    return fromBytes(file.readAll(), path);
+}
+
+std::unique_ptr<TRtfBackend> TRtfBackend::fromBytes(const QByteArray &data, const QString &fileName)
+{
+    auto content = std::make_shared<const TRtfContent>(TRtfReader::read(data, fileName));
+    return std::unique_ptr<TRtfBackend>(new TRtfBackend(data, fileName, std::move(content)));
+}
+
+QString TRtfBackend::displayName() const
+{
+    return FFileName.isEmpty() ? QStringLiteral("new RTF document") : FFileName;
+}
+
+int TRtfBackend::segmentAt(int pos) const
+{
+    const auto &segments = FContent->Segments;
+    auto it = std::upper_bound(segments.begin(), segments.end(), pos,
+                               [](int p, const TRtfSegment &s) { return p < s.TextStart; });
+    return int(it - segments.begin()) - 1;
+}
+
+TCharFormat TRtfBackend::Format(int start, int end)
+{
+    const int length = int(FContent->Text.size());
+    if (start < 0 || end < start || end > length)
+        throw EWordError(WordConst::ErrOutOfRange,
+                         QStringLiteral("%1: the range %2..%3 lies outside the text (0..%4)")
+                             .arg(displayName()).arg(start).arg(end).arg(length));
+    if (length == 0)
+        return TCharFormat();
+    if (start == end) {
+        if (start == length)
+            --start;
+        end = start + 1;
+    }
+    std::vector<int> states;
+    std::vector<int> marks;
+    const auto &segments = FContent->Segments;
+    for (int i = segmentAt(start); i < int(segments.size()) && segments[size_t(i)].TextStart < end; ++i) {
+        const TRtfSegment &s = segments[size_t(i)];
+        // Marks only count when the span holds nothing else.
+        if (s.Type == TRtfSegment::Text || s.Type == TRtfSegment::Single)
+            states.push_back(s.CharState);
+        else
+            marks.push_back(s.CharState);
+    }
+    if (states.empty())
+        states = marks;
+
+    TCharFormat format = FContent->format(states.front());
+    const auto merge = [](int &into, int value) {
+        if (into != value)
+            into = WordConst::wdUndefined;
+    };
+    for (size_t i = 1; i < states.size(); ++i) {
+        if (states[i] == states[i - 1])
+            continue;
+        const TCharFormat other = FContent->format(states[i]);
+        format.NameMixed = format.NameMixed || other.Name != format.Name;
+        format.SizeMixed = format.SizeMixed || other.Size != format.Size;
+        merge(format.Bold, other.Bold);
+        merge(format.Italic, other.Italic);
+        merge(format.StrikeThrough, other.StrikeThrough);
+        merge(format.Underline, other.Underline);
+        merge(format.HighlightColorIndex, other.HighlightColorIndex);
+        // Mixed colours give the first character's, as the .docx side does.
+    }
+    return format;
+}
+
+void TRtfBackend::Apply(std::vector<TEdit> edits)
+{
+    const TRtfContent &content = *FContent;
+    const int length = int(content.Text.size());
+    std::stable_sort(edits.begin(), edits.end(),
+                     [](const TEdit &a, const TEdit &b) { return a.Start < b.Start; });
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const TEdit &e = edits[i];
+        if (e.Start < 0 || e.End < e.Start || e.End > length)
+            throw EWordError(WordConst::ErrOutOfRange,
+                             QStringLiteral("%1: the range %2..%3 lies outside the text (0..%4)")
+                                 .arg(displayName()).arg(e.Start).arg(e.End).arg(length));
+        if (i > 0 && edits[i - 1].End > e.Start)
+            throw EWordError(WordConst::ErrOutOfRange,
+                             QStringLiteral("%1: the edits at %2 and %3 overlap")
+                                 .arg(displayName()).arg(edits[i - 1].Start).arg(e.Start));
+    }
+
+    TTableAdditions tables(content);
+    std::vector<TSplice> splices;
+    int order = 0;
+    const auto &segments = content.Segments;
+    for (const TEdit &edit : edits) {
+        const QByteArray words = formatWords(edit.Format, tables);
+        const int first = segmentAt(qMin(edit.Start, length - 1));
+        if (first < 0)
+            continue;
+
+        if (!edit.Text) {
+            // Each piece of text is wrapped in a group of its own, so the
+            // change cannot reach past the span whatever groups surround it.
+            if (words.isEmpty())
+                continue;
+            int wrapStart = -1;
+            int wrapEnd = -1;
+            auto flush = [&] {
+                if (wrapStart < 0)
+                    return;
+                splices.push_back({wrapStart, wrapStart, '{' + words, order++});
+                splices.push_back({wrapEnd, wrapEnd, "}", order++});
+                wrapStart = -1;
+            };
+            for (int i = first; i < int(segments.size()) && segments[size_t(i)].TextStart < edit.End; ++i) {
+                const TRtfSegment &s = segments[size_t(i)];
+                if (s.Type != TRtfSegment::Text && s.Type != TRtfSegment::Single) {
+                    flush();
+                    continue;
+                }
+                int from = s.ByteStart;
+                int to = s.ByteEnd;
+                if (s.Type == TRtfSegment::Text) {
+                    from += qMax(0, edit.Start - s.TextStart);
+                    to = s.ByteStart + qMin(s.TextLength, edit.End - s.TextStart);
+                }
+                if (from >= to)
+                    continue;
+                if (wrapStart >= 0 && wrapEnd != from)
+                    flush();
+                if (wrapStart < 0)
+                    wrapStart = from;
+                wrapEnd = to;
+            }
+            flush();
+            continue;
+        }
+
+        // The new text goes in at the first character's place, so it keeps
+        // every property of that character that the edit does not set.
+        const TRtfSegment &anchor = segments[size_t(first)];
+        int insertAt = anchor.ByteStart;
+        if (edit.Start >= length)
+            insertAt = anchor.ByteEnd;
+        else if (anchor.Type == TRtfSegment::Text)
+            insertAt += edit.Start - anchor.TextStart;
+        QByteArray group;
+        if (!edit.Text->isEmpty()) {
+            group = '{' + words;
+            if (hasNonAscii(*edit.Text))
+                group += "\\uc1 ";
+            group += RtfEscapeText(*edit.Text) + '}';
+        }
+
+        // Remove the span's characters, keeping braces and properties so the
+        // groups around it stay balanced and later text keeps its look.
+        std::vector<TSplice> removals;
+        for (int i = first; i < int(segments.size()) && segments[size_t(i)].TextStart < edit.End; ++i) {
+            const TRtfSegment &s = segments[size_t(i)];
+            if (s.Type == TRtfSegment::Cell || s.Type == TRtfSegment::Virtual)
+                continue;
+            int from = s.ByteStart;
+            int to = s.ByteEnd;
+            if (s.Type == TRtfSegment::Text) {
+                from += qMax(0, edit.Start - s.TextStart);
+                to = s.ByteStart + qMin(s.TextLength, edit.End - s.TextStart);
+            }
+            if (from >= to)
+                continue;
+            if (!removals.empty() && removals.back().End == from) {
+                removals.back().End = to;
+                continue;
+            }
+            const bool keepApart = s.AfterBareWord && from == s.ByteStart;
+            removals.push_back({from, to, keepApart ? QByteArray(" ") : QByteArray(), 0});
+        }
+        if (!removals.empty() && removals.front().Start == insertAt) {
+            if (!group.isEmpty())
+                removals.front().Bytes = group;
+        } else if (!group.isEmpty()) {
+            splices.push_back({insertAt, insertAt, group, order++});
+        }
+        for (TSplice &removal : removals) {
+            removal.Order = order++;
+            splices.push_back(std::move(removal));
+        }
+    }
+    tables.addSplices(splices);
+    if (splices.empty())
+        return;
+
+    std::sort(splices.begin(), splices.end(), [](const TSplice &a, const TSplice &b) {
+        return a.Start != b.Start ? a.Start < b.Start : a.Order < b.Order;
+    });
+    qsizetype grow = 0;
+    for (const TSplice &s : splices)
+        grow += s.Bytes.size() - (s.End - s.Start);
+    QByteArray out;
+    out.reserve(FData.size() + qMax<qsizetype>(0, grow));
+    int copied = 0;
+    for (const TSplice &s : splices) {
+        Q_ASSERT(s.Start >= copied);
+        out.append(FData.constData() + copied, s.Start - copied);
+        out.append(s.Bytes);
+        copied = s.End;
+    }
+    out.append(FData.constData() + copied, FData.size() - copied);
+
+    std::shared_ptr<const TRtfContent> next;
+    try {
+        next = std::make_shared<const TRtfContent>(TRtfReader::read(out, FFileName));
+    } catch (const EWordError &e) {
+        throw EWordError(WordConst::ErrWriteFailed,
+                         displayName() + QStringLiteral(": the edits could not be applied (")
+                             + e.message() + QLatin1Char(')'));
+    }
+    FData = std::move(out);
+    FContent = std::move(next);
+}
+
+std::unique_ptr<IDocumentBackend> TRtfBackend::Clone() const
+{
+    return std::unique_ptr<IDocumentBackend>(new TRtfBackend(FData, FFileName, FContent));
+}
+
+void TRtfBackend::SaveAs(const QString &path, TSaveFormat format)
+{
+    if (format == TSaveFormat::Docx)
+        throw EWordError(WordConst::ErrUnsupported,
+                         path + QStringLiteral(": an RTF document cannot be saved as .docx"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EWordError(WordConst::ErrWriteFailed,
+                         path + QStringLiteral(": cannot be written (") + file.errorString() + QLatin1Char(')'));
+    if (file.write(FData) != FData.size() || !file.commit())
+        throw EWordError(WordConst::ErrWriteFailed,
+                         path + QStringLiteral(": cannot be written (") + file.errorString() + QLatin1Char(')'));
+}
+
+TFlowDocument TRtfBackend::ExportFlow()
+{
+    return TRtfFlowBuilder(*FContent).build();
+}
+
+bool LooksLikeRtf(const QByteArray &head)
+{
+    return head.startsWith("{\\rtf");
+}
+
+std::unique_ptr<IDocumentBackend> OpenRtfBackend(const QString &path)
+{
+    return TRtfBackend::open(path);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "docengine/idocumentbackend.h"
+#include "docengine/trtfreader.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+// An RTF document: the file's bytes and what the reader learned from them.
+// Edits splice new bytes in at the places the segment index gives, leaving
+// every byte they do not touch as it was, and the result is read again so
+// the index always describes the current bytes.
+class TRtfBackend final : public IDocumentBackend {
+public:
+    // Files larger than this are refused before they are read into memory.
+    static constexpr qint64 kMaxFileSize = qint64(512) << 20;
+
+    // Throws EWordError naming the file when it is missing, unreadable, too
+    // large, not RTF or damaged.
+    static std::unique_ptr<TRtfBackend> open(const QString &path);
+    // The same for bytes already in memory; fileName only names them in errors.
+    static std::unique_ptr<TRtfBackend> fromBytes(const QByteArray &data, const QString &fileName);
+
+    QString FileName() const override { return FFileName; }
+    const QString &Text() override { return FContent->Text; }
+    TCharFormat Format(int start, int end) override;
+    void Apply(std::vector<TEdit> edits) override;
+    std::unique_ptr<IDocumentBackend> Clone() const override;
+    void SaveAs(const QString &path, TSaveFormat format) override;
+    QString NativeExtension() const override { return QStringLiteral("rtf"); }
+    TFlowDocument ExportFlow() override;
+
+    // The document as RTF, as SaveAs would write it.
+    const QByteArray &bytes() const { return FData; }
+
+private:
+    TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content);
+    int segmentAt(int pos) const;
+    QString displayName() const;
+
+    QByteArray FData;
+    QString FFileName;
+    std::shared_ptr<const TRtfContent> FContent; // never changed once read; clones share it
+};
+
+// Whether the first bytes of a file are those of an RTF document.
+bool LooksLikeRtf(const QByteArray &head);
+// Opens an RTF file as a document; throws EWordError as TRtfBackend::open.
+std::unique_ptr<IDocumentBackend> OpenRtfBackend(const QString &path);
