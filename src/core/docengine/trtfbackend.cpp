@@ -10,6 +10,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -42,10 +43,15 @@ const char *underlineWord(int kind)
 // document's tables or added to them.
 class TTableAdditions {
 public:
-    explicit TTableAdditions(const TRtfContent &content) : FContent(content)
+    // New fonts never take the default font's number, which text without
+    // a font of its own refers to even when the table lacks it.
+    explicit TTableAdditions(const TRtfContent &content)
+        : FContent(content)
     {
-        for (const auto &[number, font] : content.Fonts)
-            FNextFont = qMax(FNextFont, number + 1);
+        qint64 next = qMax(0, content.DefaultFont) + qint64(1);
+        if (!content.Fonts.empty())
+            next = qMax(next, qint64(content.Fonts.rbegin()->first) + 1);
+        FNextFont = int(qMin<qint64>(next, std::numeric_limits<int>::max()));
     }
 
     int font(const QString &name)
@@ -110,7 +116,7 @@ public:
 
 private:
     const TRtfContent &FContent;
-    int FNextFont = 0;
+    int FNextFont;
     std::vector<std::pair<QString, int>> FNewFonts;
     std::vector<quint32> FNewColors;
 };
