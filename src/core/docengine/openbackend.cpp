@@ -1,6 +1,7 @@
 #include "idocumentbackend.h"
 
 #include "tdocxbackend.h"
+#include "trtfbackend.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,8 +46,7 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path)
     case TKind::Zip:
         return TDocxBackend::open(path);
     case TKind::Rtf:
-        throw EWordError(WordConst::ErrUnsupported,
-                         path + QStringLiteral(": RTF documents cannot be opened yet"));
+        return OpenRtfBackend(path);
     case TKind::Ole:
         throw EWordError(WordConst::ErrUnsupported,
                          path + QStringLiteral(": Word 97-2003 documents (.doc) cannot be opened yet"));
