@@ -211,12 +211,13 @@ void TRtfBackendTest::formatOnlyEdit()
 
 void TRtfBackendTest::addsFontAndColorEntries()
 {
-    // Without tables, with tables, and with a colour table whose last entry
-    // lacks its ';'.
+    // Without tables, with tables, with a colour table whose last entry
+    // lacks its ';', and with a font table word outside any group.
     const QList<QByteArray> sources = {
         "{\\rtf1\\ansi {{A}} x\\par}",
         "{\\rtf1{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red255\\green0\\blue0;}\\f0 {{A}} x\\par}",
-        "{\\rtf1{\\fonttbl{\\f3 Courier;}}{\\colortbl;\\red1\\green2\\blue3}\\f3 {{A}} x\\par}"};
+        "{\\rtf1{\\fonttbl{\\f3 Courier;}}{\\colortbl;\\red1\\green2\\blue3}\\f3 {{A}} x\\par}",
+        "{\\rtf1\\fonttbl\\f0 Arial; {{A}} x\\par}"};
     for (QByteArray source : sources) {
         source.replace("{{A}}", "\\{\\{A\\}\\}");
         auto doc = parse(source);

@@ -74,6 +74,8 @@ void TRtfReaderTest::mainText_data()
         << QByteArray("{\\rtf1\\trowd\\cellx500\\intbl\\itap2 in\\nestcell{\\*\\nesttableprops\\trowd"
                       "\\cellx300\\nestrow}{\\nonesttables\\par}\\pard\\intbl out\\cell\\row}")
         << "in<cell><cell>out<cell><cell><p>";
+    QTest::newRow("destination words in the outermost group are ignored")
+        << QByteArray("{\\rtf1 a\\fonttbl b\\pict c\\par}") << "abc<p>";
     QTest::newRow("empty document") << QByteArray("{\\rtf1}") << "<p>";
     QTest::newRow("trailing blanks and NULs after the end")
         << QByteArray("{\\rtf1 x}\r\n  \0\0", 15) << "x<p>";

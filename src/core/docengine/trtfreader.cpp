@@ -422,6 +422,11 @@ void TParser::word(const TRtfToken &token)
         return;
     }
     const TOp op = found->second.Op;
+    // A destination needs a group of its own: in the outermost group it would
+    // swallow the document, and edits that add table entries would land
+    // after its closing brace.
+    if (FStack.size() == 1 && op >= TOp::DestSkip && op <= TOp::FieldResult)
+        return;
     const int p = token.Param;
     const bool on = !token.HasParam || p != 0;
     const bool main = g.Dest == TDest::Main;
