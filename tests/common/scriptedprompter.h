@@ -11,6 +11,8 @@ struct TScriptedPrompter final : IPrompter {
     QStringList messages;  // showMessage texts
     QStringList errors;    // showError texts
     QStringList questions; // confirm texts
+    QList<std::optional<QString>> edits; // for editText(), in order; missing ones cancel
+    QStringList editCaptions;            // editText captions
 
     void showMessage(const QString &text) override { messages << text; }
     void showError(const QString &text) override { errors << text; }
@@ -18,5 +20,10 @@ struct TScriptedPrompter final : IPrompter {
     {
         questions << text;
         return !answers.isEmpty() && answers.takeFirst();
+    }
+    std::optional<QString> editText(const QString &caption, const QString &) override
+    {
+        editCaptions << caption;
+        return edits.isEmpty() ? std::nullopt : edits.takeFirst();
     }
 };

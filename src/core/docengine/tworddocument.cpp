@@ -46,6 +46,12 @@ void TWordDocument::Close()
     FBackend.reset();
 }
 
+std::unique_ptr<IDocumentBackend> TWordDocument::TakeBackend()
+{
+    Backend(); // throws when already closed
+    return std::move(FBackend);
+}
+
 QString StoryTextOf(const QString &value)
 {
     QString text = value;

@@ -96,6 +96,8 @@ public:
     void SaveAs(const QString &fileName, TSaveFormat format);
     // Releases the document; any later use throws EWordError.
     void Close();
+    // Closes the document and hands its content over (nothing is saved).
+    std::unique_ptr<IDocumentBackend> TakeBackend();
     bool IsOpen() const { return FBackend != nullptr; }
     // The back end, for the operations the object model has no verb for.
     // Throws EWordError when the document is closed.

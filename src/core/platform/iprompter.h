@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Every message box and question of the program goes through this interface:
 // the desktop shows real dialogs, tests answer from a script.
 class IPrompter {
@@ -14,4 +16,7 @@ public:
     virtual void showError(const QString &text) = 0;
     // A yes/no question; true for yes.
     virtual bool confirm(const QString &title, const QString &text) = 0;
+    // Multi-line text in an editor dialog with the given caption; the edited
+    // text, or std::nullopt when the user cancelled.
+    virtual std::optional<QString> editText(const QString &caption, const QString &text) = 0;
 };

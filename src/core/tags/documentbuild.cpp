@@ -1,5 +1,7 @@
 #include "tags/documentbuild.h"
 
+#include "docengine/tflowdocument.h"
+#include "docengine/trtfwriter.h"
 #include "tags/twordlabel.h"
 
 #include <QFileInfo>
@@ -66,6 +68,8 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
     TBuildResult result;
     TWordDocument &newDocument = *word.NewDocument();
     result.PlainText = plainTextOf(newDocument.Range().Text());
+    if (options.WantRtf)
+        result.Rtf = WriteRtf(newDocument.Backend().ExportFlow());
     if (toPath) {
         newDocument.SaveAs(options.OutputPath, format);
         result.OutputPath = options.OutputPath;

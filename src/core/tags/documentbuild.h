@@ -24,12 +24,15 @@ struct TBuildOptions {
     // handed to the desktop.
     QString OutputPath;
     THandOverTarget HandOver;
+    // Also give the filled content as RTF (for the clipboard).
+    bool WantRtf = false;
 };
 
 struct TBuildResult {
     QString OutputPath;   // the file written
     bool HandedOver = false;
     QString PlainText;    // the filled content as plain text, lines ended by LF
+    QByteArray Rtf;       // the filled content as RTF, when the engine can write it
 };
 
 using TProgressFn = std::function<void(int)>;

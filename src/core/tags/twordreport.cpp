@@ -1,5 +1,7 @@
 #include "tags/twordreport.h"
 
+#include "docengine/tflowdocument.h"
+#include "docengine/trtfwriter.h"
 #include "platform/idesktop.h"
 #include "settings/tqfoptions.h"
 #include "tags/highlightpalette.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QStringMatcher>
 
 #include <map>
@@ -178,7 +181,16 @@ void TWordReport::flushReplacements()
 void TWordReport::SaveAsRTF(const QString &fileName)
 {
     flushReplacements();
-    openDocument().SaveAs(fileName, TSaveFormat::Rtf);
+    IDocumentBackend &backend = openDocument().Backend();
+    if (backend.NativeExtension() == QLatin1String("rtf")) {
+        backend.SaveAs(fileName, TSaveFormat::Rtf);
+        return;
+    }
+    // Any other document is written through its flow: paragraphs, runs, tables.
+    const QByteArray rtf = WriteRtf(backend.ExportFlow());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
+        throw EWordError(WordConst::ErrWriteFailed, QStringLiteral("%1: %2").arg(fileName, file.errorString()));
 }
 
 void TWordReport::CloseDocument()
@@ -191,10 +203,10 @@ void TWordReport::CloseDocument()
 void TWordReport::CopyToNewDocument()
 {
     flushReplacements();
-    TWordDocument &doc = openDocument();
-    FNewDoc = std::make_unique<TWordDocument>(doc.Backend().Clone());
+    // The open document is closed unsaved right here, so its filled content
+    // can become the new document as it is instead of being copied.
+    FNewDoc = std::make_unique<TWordDocument>(openDocument().TakeBackend());
     FNewDocumentPath.clear();
-    doc.Close();
 }
 
 QString TWordReport::UniqueOutputPath(const QString &folder, const QString &templateName,

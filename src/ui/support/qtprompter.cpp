@@ -1,5 +1,7 @@
 #include "support/qtprompter.h"
 
+#include "workpage/tfrminplaceedit.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -17,4 +19,14 @@ bool TQtPrompter::confirm(const QString &title, const QString &text)
 {
     return QMessageBox::question(FParent, title, text, QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+std::optional<QString> TQtPrompter::editText(const QString &caption, const QString &text)
+{
+    TfrmInplaceEdit editor(FParent);
+    editor.SetText(text);
+    editor.setWindowTitle(caption);
+    if (editor.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return editor.Text();
 }

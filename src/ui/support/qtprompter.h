@@ -13,6 +13,7 @@ public:
     void showMessage(const QString &text) override;
     void showError(const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
+    std::optional<QString> editText(const QString &caption, const QString &text) override;
 
 private:
     QWidget *FParent;

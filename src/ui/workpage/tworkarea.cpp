@@ -1,0 +1,537 @@
+#include "workpage/tworkarea.h"
+
+#include "docengine/tflowdocument.h"
+#include "platform/idesktop.h"
+#include "platform/iprompter.h"
+#include "settings/tqfoptions.h"
+#include "tags/documentbuild.h"
+#include "tags/tagvalues.h"
+#include "tags/twordlabel.h"
+#include "tags/twordreport.h"
+#include "workpage/drawgradient.h"
+#include "workpage/previewimporter.h"
+#include "workpage/tstringgrid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QColor bgr(quint32 color)
+{
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+QString leftBracket()
+{
+    return AppOptions ? AppOptions->LeftBracket() : QStringLiteral("{{");
+}
+
+QString rightBracket()
+{
+    return AppOptions ? AppOptions->RightBracket() : QStringLiteral("}}");
+}
+
+// Rows are filled in slices so that a grid of thousands of rows is filled
+// quickly and the window still repaints while it fills.
+constexpr int RowsPerEventSlice = 256;
+
+} // namespace
+
+// Marks the page busy with the wait cursor, and undoes both on every path.
+class TWorkArea::TBusyGuard {
+public:
+    explicit TBusyGuard(TWorkArea &area) : FArea(area)
+    {
+        FArea.FBusy = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~TBusyGuard()
+    {
+        FArea.ProgressBar->hide();
+        QApplication::restoreOverrideCursor();
+        FArea.FBusy = false;
+    }
+
+private:
+    TWorkArea &FArea;
+};
+
+TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent)
+    : QWidget(parent), FPrompter(prompter), FDesktop(desktop)
+{
+    setObjectName(QStringLiteral("WorkArea"));
+    resize(629, 407);
+
+    WorkGrid = new TStringGrid(this);
+    WorkGrid->setObjectName(QStringLiteral("WorkGrid"));
+    WorkGrid->SetRowCount(2);
+    WorkGrid->SetCell(0, 0, QStringLiteral("N"));
+    WorkGrid->SetCell(1, 0, QStringLiteral("Tags"));
+    WorkGrid->SetCell(2, 0, QStringLiteral("Values"));
+    WorkGrid->SetColWidth(0, 25);
+    WorkGrid->SetColWidth(1, 101);
+    WorkGrid->SetColWidth(2, qMax(40, WorkGrid->width() - 25 - 101 - 5));
+    WorkGrid->SetCellPainter([this](QPainter &p, int c, int r, const QRect &rect, bool selected) {
+        drawCell(p, c, r, rect, selected);
+    });
+
+    GroupBox1 = new QGroupBox(tr("View"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    ViewContainer = new QTextEdit(GroupBox1);
+    ViewContainer->setObjectName(QStringLiteral("ViewContainer"));
+    ViewContainer->setReadOnly(true);
+    ViewContainer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QPalette palette = ViewContainer->palette();
+    // The selection marks the current tag: the active-caption gradient's colour.
+    palette.setColor(QPalette::Highlight, QColor(0xB9, 0xD1, 0xEA));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0xB9, 0xD1, 0xEA));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
+    ViewContainer->setPalette(palette);
+    auto *viewLayout = new QVBoxLayout(GroupBox1);
+    viewLayout->setContentsMargins(4, 4, 4, 4);
+    viewLayout->addWidget(ViewContainer);
+
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(3);
+    Splitter1->addWidget(WorkGrid);
+    Splitter1->addWidget(GroupBox1);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({210, 197});
+
+    StatusPanel = new QWidget(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFixedHeight(23);
+    sBitBtn1 = new QPushButton(tr("Prev tag"), StatusPanel);
+    sBitBtn1->setObjectName(QStringLiteral("sBitBtn1"));
+    sBitBtn1->setFixedWidth(75);
+    sBitBtn1->setToolTip(tr("Previous tag"));
+    sBitBtn2 = new QPushButton(tr("Next tag"), StatusPanel);
+    sBitBtn2->setObjectName(QStringLiteral("sBitBtn2"));
+    sBitBtn2->setFixedWidth(75);
+    sBitBtn2->setToolTip(tr("Next tag"));
+    sBitBtn2->setLayoutDirection(Qt::RightToLeft); // the glyph stands on the right
+    StatusText = new QLabel(StatusPanel);
+    StatusText->setAlignment(Qt::AlignCenter);
+    ProgressBar = new QProgressBar(StatusPanel);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setFixedSize(200, 15);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+    auto *statusLayout = new QHBoxLayout(StatusPanel);
+    statusLayout->setContentsMargins(0, 0, 0, 0);
+    statusLayout->addWidget(sBitBtn1);
+    statusLayout->addWidget(StatusText, 1);
+    statusLayout->addWidget(sBitBtn2);
+    connect(sBitBtn1, &QPushButton::clicked, this, &TWorkArea::PrevTagClicked);
+    connect(sBitBtn2, &QPushButton::clicked, this, &TWorkArea::NextTagClicked);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(StatusPanel);
+
+    connect(WorkGrid, &TStringGrid::SelectCell, this, &TWorkArea::CellSelecting);
+    connect(WorkGrid, &TStringGrid::ColWidthsChanged, this, &TWorkArea::columnWidthsChanged);
+    connect(WorkGrid, &TStringGrid::EditRequested, this, &TWorkArea::EditValue);
+    connect(WorkGrid, &TStringGrid::HoverCell, this, &TWorkArea::hoverCell);
+    WorkGrid->installEventFilter(this);
+}
+
+bool TWorkArea::eventFilter(QObject *watched, QEvent *event)
+{
+    // The page's resize reaches the grid through the layout and the splitter:
+    // the width rule needs the grid's own new width.
+    if (watched == WorkGrid && event->type() == QEvent::Resize)
+        ApplyResizeWidthRule();
+    return QWidget::eventFilter(watched, event);
+}
+
+TWorkArea::~TWorkArea()
+{
+    // The grid refers to the labels: detach it before they go.
+    ResetGrid();
+    FMergedLabels.reset();
+    FLabels.reset();
+}
+
+// ---- progress ----------------------------------------------------------------
+
+void TWorkArea::showProgressBar()
+{
+    ProgressBar->move(StatusPanel->width() / 2 - ProgressBar->width() / 2, 4);
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+    ProgressBar->raise();
+}
+
+void TWorkArea::setProgress(int position)
+{
+    if (ProgressBar->value() == position)
+        return;
+    ProgressBar->setValue(position);
+    emit ProgressChanged(position);
+    // Let the window repaint; the busy flag keeps other commands off this page.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---- loading -----------------------------------------------------------------
+
+void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
+{
+    if (FBusy)
+        return;
+    TBusyGuard busy(*this);
+    if (fileName == FTemplateFileName) {
+        FPrompter.showMessage(QStringLiteral("Template %1 is already loaded.").arg(QFileInfo(fileName).fileName()));
+        return;
+    }
+    FTemplateFileName = fileName;
+    ResetGrid();
+    showProgressBar();
+    TWordReport report;
+    setProgress(5);
+    FMergeTags = mergeTags;
+    FMergedLabels = std::make_unique<TLabelsList>(false);
+    FLabels = std::make_unique<TLabelsList>(true);
+
+    std::exception_ptr failure;
+    try {
+        report.OpenDocument(fileName, false);
+        setProgress(15);
+        if (report.FindLabels(*FLabels)) {
+            BuildMergedList();
+            setProgress(50);
+            const int n = int(FLabels->Count());
+            int position = 50;
+            for (int i = 0; i < n && 50 / n > 0; ++i) {
+                position += 50 / n;
+                setProgress(position);
+            }
+            FillGrid(mergeTags);
+        } else {
+            FPrompter.showMessage(QStringLiteral("In this document are not found labels."));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // The preview, also after a failed scan, as long as a document is open.
+    try {
+        if (report.WordDoc() && report.WordDoc()->IsOpen()) {
+            // A private folder: nobody else can predict or plant the name.
+            QTemporaryDir folder;
+            if (!folder.isValid())
+                throw Exception(QStringLiteral("Cannot create a temporary folder: %1").arg(folder.errorString()));
+            const QString copy = folder.filePath(QFileInfo(fileName).fileName()
+                                                 + QString::number(QRandomGenerator::global()->bounded(1000))
+                                                 + QStringLiteral(".rtf"));
+            report.SaveAsRTF(copy);
+            report.CloseDocument();
+            loadPreview(copy);
+        }
+        SelectTagInPreview(WorkGrid->Cell(1, 1), 1);
+        WorkGrid->SetCurrentCell(2, 1);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TWorkArea::loadPreview(const QString &rtfFileName)
+{
+    const std::unique_ptr<IDocumentBackend> copy = OpenDocumentBackend(rtfFileName);
+    ImportFlowDocument(copy->ExportFlow(), *ViewContainer->document());
+    ViewContainer->moveCursor(QTextCursor::Start);
+}
+
+void TWorkArea::BuildMergedList()
+{
+    for (TWordLabel *label : *FLabels)
+        if (!FMergedLabels->HasTag(label->TagText))
+            FMergedLabels->Add(label);
+}
+
+// ---- grid ----------------------------------------------------------------------
+
+void TWorkArea::ResetGrid()
+{
+    auto &model = WorkGrid->Model();
+    for (int r = 1; r < model.RowCount(); ++r)
+        model.SetObject(r, nullptr);
+    model.SetRowCount(2);
+    for (int c = 0; c < 3; ++c)
+        model.SetCell(c, 1, QString());
+}
+
+void TWorkArea::FillGrid(bool merged)
+{
+    TLabelsList *list = merged ? FMergedLabels.get() : FLabels.get();
+    ResetGrid();
+    if (!list)
+        return;
+    auto &model = WorkGrid->Model();
+    model.SetRowCount(int(list->Count()) + 1);
+    for (int i = 0; i < list->Count(); ++i) {
+        const int r = i + 1;
+        model.SetCell(2, r, QString());
+        model.SetCell(1, r, list->Items(i)->TagName);
+        model.SetCell(0, r, QString::number(r));
+        model.SetObject(r, list->Items(i));
+        if (r % RowsPerEventSlice == 0)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void TWorkArea::SetTagValue(const QString &tagName, const QString &value)
+{
+    for (int r = 1; r < WorkGrid->RowCount(); ++r)
+        if (SameTagName(WorkGrid->Cell(1, r), tagName))
+            WorkGrid->SetCell(2, r, value);
+}
+
+void TWorkArea::ClearValues()
+{
+    for (int r = 1; r < WorkGrid->RowCount(); ++r)
+        WorkGrid->SetCell(2, r, QString());
+}
+
+void TWorkArea::SetMergeTags(bool merged)
+{
+    if (merged == FMergeTags)
+        return;
+    // What the user typed survives the switch: by tag when merging (the first
+    // occurrence that has a value), to every occurrence when splitting.
+    QHash<QString, QString> values;
+    for (int r = 1; r < WorkGrid->RowCount(); ++r) {
+        const TWordLabel *label = WorkGrid->Object(r);
+        const QString value = WorkGrid->Cell(2, r);
+        if (label && !value.isEmpty() && !values.contains(label->TagText))
+            values.insert(label->TagText, value);
+    }
+    const TWordLabel *currentLabel = WorkGrid->Object(WorkGrid->Row());
+    FMergeTags = merged;
+    FillGrid(merged);
+    // The same occurrence stays current where it has a row, else its tag's row.
+    int exact = 0, sameTag = 0;
+    for (int r = 1; r < WorkGrid->RowCount(); ++r) {
+        const TWordLabel *label = WorkGrid->Object(r);
+        if (!label)
+            continue;
+        WorkGrid->SetCell(2, r, values.value(label->TagText));
+        if (label == currentLabel)
+            exact = r;
+        else if (!sameTag && currentLabel && label->TagText == currentLabel->TagText)
+            sameTag = r;
+    }
+    const int newCurrent = exact ? exact : (sameTag ? sameTag : 1);
+    WorkGrid->SetCurrentCell(2, newCurrent);
+}
+
+void TWorkArea::EditValue(int row)
+{
+    if (row < 1 || row >= WorkGrid->RowCount())
+        return;
+    const std::optional<QString> edited = FPrompter.editText(
+        QStringLiteral("Edit Tag: ") + WorkGrid->Cell(1, row), WorkGrid->Cell(2, row));
+    if (edited)
+        WorkGrid->SetCell(2, row, *edited);
+}
+
+void TWorkArea::SetStatusText(const QString &text)
+{
+    StatusText->setText(text);
+}
+
+void TWorkArea::hoverCell(int column, int row)
+{
+    if (column <= 0 || row <= 0) {
+        WorkGrid->SetHint(QString());
+        return;
+    }
+    const QString text = WorkGrid->Cell(column, row);
+    if (!text.isEmpty())
+        WorkGrid->SetHint(text);
+}
+
+void TWorkArea::columnWidthsChanged()
+{
+    const int w = WorkGrid->width() - WorkGrid->ColWidth(0) - WorkGrid->ColWidth(1);
+    const int width = WorkGrid->VerticalScrollBarShown()
+        ? w - WorkGrid->verticalScrollBar()->width() - 8
+        : w;
+    if (width > 0 && width != WorkGrid->ColWidth(2))
+        WorkGrid->SetColWidth(2, width);
+}
+
+void TWorkArea::ApplyResizeWidthRule()
+{
+    const int w = WorkGrid->width() - WorkGrid->ColWidth(0) - WorkGrid->ColWidth(1);
+    const int width = WorkGrid->VerticalScrollBarShown()
+        ? w - WorkGrid->verticalScrollBar()->width()
+        : w - 2;
+    if (width > 0)
+        WorkGrid->SetColWidth(2, width);
+}
+
+// ---- painting ------------------------------------------------------------------
+
+void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, bool selected)
+{
+    const QString text = WorkGrid->Cell(c, r);
+    const QPoint textAt(rect.left() + 3, rect.top() + 3);
+    const QRect textRect(textAt, QSize(rect.width() - 3, rect.height() - 3));
+    QFont font = WorkGrid->font();
+
+    if (r > 0 && c > 0) {
+        painter.fillRect(rect, bgr(0xFCFCFC));
+        const TWordLabel *label = WorkGrid->Object(r);
+        QColor textColor = Qt::black;
+        if (c == 1 && label) {
+            font = QFont(label->Font.Name, 8);
+            font.setBold(label->Font.Style.testFlag(TFontStyle::Bold));
+            font.setItalic(label->Font.Style.testFlag(TFontStyle::Italic));
+            font.setUnderline(label->Font.Style.testFlag(TFontStyle::Underline));
+            font.setStrikeOut(label->Font.Style.testFlag(TFontStyle::StrikeOut));
+            textColor = bgr(label->Font.Color);
+            const int width = QFontMetrics(font).horizontalAdvance(text);
+            const TColor box = label->HighlightColor == clNone ? clWhite : label->HighlightColor;
+            painter.fillRect(QRect(QPoint(rect.left() + 2, rect.top() + 2),
+                                   QPoint(rect.left() + 3 + width - 1, rect.bottom() - 2)),
+                             bgr(box));
+        }
+        if (selected)
+            DrawGradient(painter, rect, 256, 0xD8BAAB, 0xEFE8E4, 0);
+        else if (c == 2 && text.isEmpty())
+            painter.fillRect(rect, bgr(0xEEEEEE));
+        painter.setFont(font);
+        painter.setPen(textColor);
+        QString shown = text;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
+        shown.replace(QLatin1Char('\n'), QLatin1Char('|'));
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+        if (c == 1 && FMergeTags) {
+            const int w = QFontMetrics(font).horizontalAdvance(text);
+            const int n = label && FLabels ? FLabels->NextOccurrence(label->TagText) - 1 : -1;
+            QFont countFont = font;
+            countFont.setBold(true);
+            painter.setFont(countFont);
+            painter.setPen(bgr(0x828282));
+            painter.drawText(QRect(QPoint(rect.left() + w + 8, rect.top() + 3), rect.bottomRight()),
+                             Qt::AlignLeft | Qt::AlignTop, QStringLiteral("(%1)").arg(n));
+        }
+        painter.setPen(Qt::black);
+        painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+        return;
+    }
+
+    // Fixed cells: the heading row and the number column.
+    painter.fillRect(rect, c == 0 ? bgr(0xF2F2F2) : WorkGrid->palette().button().color());
+    DrawGradient(painter, rect, 256, 0xFAE3D2, 0xF1D7C2, 0);
+    painter.setPen(Qt::black);
+    if (c == 0 && r > 0) {
+        const bool current = r == WorkGrid->Row();
+        font.setBold(current);
+        painter.setFont(font);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, current ? text + QLatin1Char('*') : text);
+    } else {
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
+    }
+}
+
+// ---- preview navigation ---------------------------------------------------------
+
+void TWorkArea::SelectTagInPreview(const QString &tagName, int occurrence)
+{
+    ViewContainer->setUpdatesEnabled(false);
+    QTextCursor start(ViewContainer->document());
+    ViewContainer->setTextCursor(start);
+    const QString text = leftBracket() + tagName + rightBracket();
+    for (int i = 0; i < occurrence; ++i)
+        if (!SearchPreview(text))
+            break;
+    ViewContainer->setUpdatesEnabled(true);
+    ViewContainer->ensureCursorVisible();
+    ViewContainer->viewport()->update();
+}
+
+bool TWorkArea::SearchPreview(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    // QTextDocument::find ignores case by default, starts after the
+    // selection and never matches across a paragraph or table cell.
+    const QTextCursor found = ViewContainer->document()->find(text, ViewContainer->textCursor());
+    if (found.isNull())
+        return false;
+    ViewContainer->setTextCursor(found);
+    return true;
+}
+
+// ---- build -----------------------------------------------------------------------
+
+void TWorkArea::BuildDocument()
+{
+    if (FBusy || FTemplateFileName.isEmpty())
+        return;
+    TBusyGuard busy(*this);
+    showProgressBar();
+    QList<TBuildRow> rows;
+    for (int r = 1; r < WorkGrid->RowCount(); ++r)
+        rows.append(TBuildRow{WorkGrid->Object(r), WorkGrid->Cell(2, r)});
+
+    TBuildOptions options;
+    options.TemplateFileName = FTemplateFileName;
+    options.MergeTags = FMergeTags;
+    options.HandOver.Desktop = FDesktop;
+    options.WantRtf = true;
+    options.HandOver.OutputFolder = AppOptions
+        ? AppOptions->GetOutputFolder()
+        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillform");
+    const TBuildResult result = ::BuildDocument(options, rows, [this](int p) { setProgress(p); });
+    FLastBuilt = result.OutputPath;
+
+    auto *mime = new QMimeData;
+    mime->setText(result.PlainText);
+    if (!result.Rtf.isEmpty())
+        mime->setData(QStringLiteral("text/rtf"), result.Rtf);
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    if (!result.HandedOver) {
+        const QString folder = QFileInfo(result.OutputPath).absolutePath();
+        if (FPrompter.confirm(QStringLiteral("Quillform"),
+                              QStringLiteral("The document was saved as %1, but no application could "
+                                             "open it. Open its folder?")
+                                  .arg(result.OutputPath))
+            && FDesktop)
+            FDesktop->openDocument(folder);
+    }
+}

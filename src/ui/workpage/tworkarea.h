@@ -1,0 +1,103 @@
+#pragma once
+
+#include "tags/tlabelslist.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class IDesktop;
+class IPrompter;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+class TStringGrid;
+class TWordLabel;
+
+// The frame of one work page: the tags grid, the read-only preview of the
+// template and a status panel with the tag navigation and a progress bar.
+class TWorkArea : public QWidget {
+    Q_OBJECT
+public:
+    TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent = nullptr);
+    ~TWorkArea() override;
+
+    // Opens the template, lists its tags in the grid and shows its preview.
+    // Throws what the document engine throws (after the page is tidied up).
+    void LoadTemplate(const QString &fileName, bool mergeTags);
+    // Builds a new document from the template and the grid's values, hands it
+    // to the desktop and puts its content on the clipboard. Throws on failure.
+    void BuildDocument();
+
+    void ResetGrid();
+    void FillGrid(bool merged);
+    void BuildMergedList();
+    // Writes value into every row whose tag name matches (ASCII letters folded).
+    void SetTagValue(const QString &tagName, const QString &value);
+    void ClearValues();
+    // Switches between one row per tag and one per occurrence, keeping the
+    // values typed so far.
+    void SetMergeTags(bool merged);
+    // Marks the n-th occurrence of the tag in the preview.
+    void SelectTagInPreview(const QString &tagName, int occurrence);
+    // Selects the next occurrence of text after the preview's selection.
+    bool SearchPreview(const QString &text);
+    // Opens the multi-line editor on the value of row.
+    void EditValue(int row);
+    void SetStatusText(const QString &text);
+    // Applies the column-2 width rule after a resize of the page.
+    void ApplyResizeWidthRule();
+
+    // Whether a load or build is running; such a page is not loaded, built or
+    // closed again until it ends.
+    bool IsBusy() const { return FBusy; }
+    const QString &TemplateFileName() const { return FTemplateFileName; }
+    bool MergeTags() const { return FMergeTags; }
+    TLabelsList *Labels() const { return FLabels.get(); }
+    TLabelsList *MergedLabels() const { return FMergedLabels.get(); }
+    // The output of the last build ("" before any).
+    const QString &LastBuiltDocument() const { return FLastBuilt; }
+
+    TStringGrid *WorkGrid;
+    QSplitter *Splitter1;
+    QGroupBox *GroupBox1;
+    QTextEdit *ViewContainer;
+    QWidget *StatusPanel;
+    QLabel *StatusText;
+    QPushButton *sBitBtn1; // "Prev tag"
+    QPushButton *sBitBtn2; // "Next tag"
+    QProgressBar *ProgressBar;
+
+signals:
+    // Every new position of the progress bar during a load or build.
+    void ProgressChanged(int position);
+    // A value cell is about to become current; the page decides.
+    void CellSelecting(int column, int row, bool &allow);
+    void PrevTagClicked();
+    void NextTagClicked();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class TBusyGuard;
+    void setProgress(int position);
+    void showProgressBar();
+    void loadPreview(const QString &rtfFileName);
+    void drawCell(QPainter &painter, int column, int row, const QRect &rect, bool selected);
+    void columnWidthsChanged();
+    void hoverCell(int column, int row);
+
+    IPrompter &FPrompter;
+    IDesktop *FDesktop;
+    QString FTemplateFileName;
+    std::unique_ptr<TLabelsList> FLabels;
+    std::unique_ptr<TLabelsList> FMergedLabels;
+    bool FMergeTags = false;
+    bool FBusy = false;
+    QString FLastBuilt;
+};

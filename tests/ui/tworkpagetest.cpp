@@ -1,0 +1,352 @@
+#include "qftest.h"
+
+#include "docengine/idocumentbackend.h"
+#include "memorysettingsfile.h"
+#include "platform/idesktop.h"
+#include "platform/tregistry.h"
+#include "scriptedprompter.h"
+#include "settings/tqfoptions.h"
+#include "tags/twordlabel.h"
+#include "workpage/tstringgrid.h"
+#include "workpage/tworkarea.h"
+#include "workpage/tworkpage.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+
+namespace {
+
+struct TRecordingDesktop final : IDesktop {
+    QStringList opened;
+    bool openDocument(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+};
+
+QStringList column(const TStringGrid &grid, int c)
+{
+    QStringList cells;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        cells << grid.Cell(c, r);
+    return cells;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class TWorkPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void loadsGridPreviewAndProgress_data();
+    void loadsGridPreviewAndProgress();
+    void repeatedLoadAndNoTags();
+    void brokenTemplateIsReported();
+    void typingAndTheValueEditor();
+    void navigationMarksThePreview();
+    void mergeSwitchKeepsValues();
+    void formattingTheCurrentTag();
+    void setTagValueFoldsAsciiOnly();
+    void buildsTheDocument();
+
+private:
+    TWorkPage &page() { return *FPage; }
+    TStringGrid &grid() { return *FPage->Area()->WorkGrid; }
+    void load(const QString &fixture, bool merged);
+
+    QTemporaryDir FTemp;
+    QTemporaryDir FOutput;
+    TScriptedPrompter FPrompter;
+    TRecordingDesktop FDesktop;
+    std::unique_ptr<TQFOptions> FOptions;
+    std::unique_ptr<TWorkPage> FPage;
+};
+
+void TWorkPageTest::initTestCase()
+{
+    // Every temporary file of the program goes here, so the test sees leftovers.
+    qputenv("TMPDIR", QFile::encodeName(FTemp.path()));
+    FOptions = std::make_unique<TQFOptions>(
+        std::make_unique<TRegistry>(QStringLiteral("/mem/settings.json"), std::make_shared<TMemorySettingsFile>()),
+        FPrompter, FOutput.path());
+    FOptions->SetOutputFolder(FOutput.filePath(QStringLiteral("built")));
+    AppOptions = FOptions.get();
+}
+
+void TWorkPageTest::init()
+{
+    FPrompter = TScriptedPrompter();
+    FDesktop.opened.clear();
+    FPage = std::make_unique<TWorkPage>(FPrompter, &FDesktop, nullptr);
+    FPage->resize(800, 600);
+    FPage->show();
+}
+
+void TWorkPageTest::cleanup()
+{
+    FPage.reset();
+    QCOMPARE(QDir(FTemp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TWorkPageTest::load(const QString &fixture, bool merged)
+{
+    page().LoadTemplate(QfTest::fixturePath(fixture), merged);
+}
+
+void TWorkPageTest::loadsGridPreviewAndProgress_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QList<int>>("progress");
+    QTest::newRow("docx per occurrence") << "ui-abab.docx" << false
+                                         << QStringList{"A", "B", "A", "a", "Total"}
+                                         << QList<int>{5, 15, 50, 60, 70, 80, 90, 100};
+    QTest::newRow("docx merged") << "ui-abab.docx" << true << QStringList{"A", "B", "a", "Total"}
+                                 << QList<int>{5, 15, 50, 60, 70, 80, 90, 100};
+    QTest::newRow("rtf from LibreOffice") << "rtf-libreoffice.rtf" << false << QStringList() << QList<int>();
+}
+
+void TWorkPageTest::loadsGridPreviewAndProgress()
+{
+    QFETCH(QString, fixture);
+    QFETCH(bool, merged);
+    QFETCH(QStringList, names);
+    QFETCH(QList<int>, progress);
+    QSignalSpy loaded(&page(), &TWorkPage::OnTemplateLoaded);
+    QSignalSpy positions(page().Area(), &TWorkArea::ProgressChanged);
+    load(fixture, merged);
+
+    QCOMPARE(loaded.count(), 1);
+    QVERIFY(!page().IsBusy());
+    QVERIFY(!page().Area()->ProgressBar->isVisible());
+    QVERIFY(FPrompter.messages.isEmpty());
+    if (!names.isEmpty()) {
+        QCOMPARE(column(grid(), 1), names);
+        QList<int> seen;
+        for (const QList<QVariant> &args : positions)
+            seen << args.first().toInt();
+        QCOMPARE(seen, progress);
+    } else {
+        QVERIFY(grid().RowCount() > 2);
+    }
+    QCOMPARE(column(grid(), 0).first(), QStringLiteral("1"));
+    QVERIFY(column(grid(), 2).join(QString()).isEmpty());
+    QCOMPARE(grid().Row(), 1);
+    // The preview shows the template, with the first tag marked.
+    const QTextEdit *preview = page().Area()->ViewContainer;
+    QVERIFY(preview->toPlainText().contains(QStringLiteral("{{")));
+    QCOMPARE(preview->textCursor().selectedText(), QStringLiteral("{{%1}}").arg(grid().Cell(1, 1)));
+}
+
+void TWorkPageTest::repeatedLoadAndNoTags()
+{
+    load(QStringLiteral("ui-abab.docx"), false);
+    const int rows = grid().RowCount();
+    grid().SetCell(2, 1, QStringLiteral("kept"));
+    load(QStringLiteral("ui-abab.docx"), true);
+    QCOMPARE(FPrompter.messages, QStringList{"Template ui-abab.docx is already loaded."});
+    QCOMPARE(grid().RowCount(), rows);
+    QCOMPARE(grid().Cell(2, 1), QStringLiteral("kept"));
+
+    FPrompter.messages.clear();
+    TWorkPage empty(FPrompter, &FDesktop, nullptr);
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.rtf"));
+    QFile file(plain);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi No tags here.\\par}");
+    file.close();
+    empty.LoadTemplate(plain, false);
+    QCOMPARE(FPrompter.messages, QStringList{"In this document are not found labels."});
+    QCOMPARE(empty.Area()->WorkGrid->RowCount(), 2);
+    QVERIFY(empty.Area()->ViewContainer->toPlainText().contains(QStringLiteral("No tags here.")));
+}
+
+void TWorkPageTest::brokenTemplateIsReported()
+{
+    QSignalSpy loaded(&page(), &TWorkPage::OnTemplateLoaded);
+    const QString path = QfTest::fixturePath(QStringLiteral("cli-not-a-document.docx"));
+    try {
+        page().LoadTemplate(path, false);
+        QFAIL("a text file was loaded as a template");
+    } catch (const Exception &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("cli-not-a-document.docx")), qPrintable(e.message()));
+    }
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(!page().IsBusy());
+    QVERIFY(!page().Area()->ProgressBar->isVisible());
+    QCOMPARE(grid().RowCount(), 2);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TWorkPageTest::typingAndTheValueEditor()
+{
+    load(QStringLiteral("ui-abab.docx"), false);
+    QApplication::setActiveWindow(&page());
+    grid().setFocus();
+    QTest::keyClicks(&grid(), QStringLiteral("A")); // typing opens the cell editor
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClicks(editor, QStringLiteral("nn"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(grid().Cell(2, 1), QStringLiteral("Ann"));
+
+    FPrompter.edits = {QStringLiteral("two\r\nlines")};
+    const QRect cell = grid().visualRect(grid().Model().index(1, 2));
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(FPrompter.editCaptions, QStringList{"Edit Tag: B"});
+    QCOMPARE(grid().Cell(2, 2), QStringLiteral("two\r\nlines"));
+    // Cancelling keeps the value.
+    QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(grid().Cell(2, 2), QStringLiteral("two\r\nlines"));
+
+    // A click on a tag name does not move the current cell.
+    const int row = grid().Row();
+    const QRect name = grid().visualRect(grid().Model().index(3, 1));
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, name.center());
+    QCOMPARE(grid().Row(), row);
+    QCOMPARE(grid().Col(), 2);
+}
+
+void TWorkPageTest::navigationMarksThePreview()
+{
+    load(QStringLiteral("ui-abab.docx"), false);
+    const QTextEdit *preview = page().Area()->ViewContainer;
+    QSignalSpy selected(&page(), &TWorkPage::OnTagSelected);
+    page().NextTag();
+    page().NextTag();
+    QCOMPARE(grid().Row(), 3);
+    QCOMPARE(selected.count(), 2);
+    QCOMPARE(page().SelectedTag()->Occurrence, 2);
+    // The second {{A}}: its paragraph holds "{{A}} and {{B}} then {{A}}.".
+    const QTextCursor cursor = preview->textCursor();
+    QCOMPARE(cursor.selectedText(), QStringLiteral("{{A}}"));
+    QCOMPARE(cursor.selectionStart() - cursor.block().position(), 21);
+    page().NextTag();
+    // {{a}} is found case-insensitively: the first "{{A}}" after the start.
+    QCOMPARE(preview->textCursor().selectedText().toUpper(), QStringLiteral("{{A}}"));
+    page().NextTag();
+    page().NextTag(); // on the last row: nothing changes
+    QCOMPARE(grid().Row(), 5);
+    page().PrevTag();
+    QCOMPARE(grid().Row(), 4);
+    for (int i = 0; i < 6; ++i)
+        page().PrevTag();
+    QCOMPARE(grid().Row(), 1);
+}
+
+void TWorkPageTest::mergeSwitchKeepsValues()
+{
+    load(QStringLiteral("ui-abab.docx"), false);
+    grid().SetCell(2, 3, QStringLiteral("second A"));
+    grid().SetCell(2, 2, QStringLiteral("b"));
+    page().SetMergeTags(true);
+    QCOMPARE(column(grid(), 2), (QStringList{"second A", "b", "", ""}));
+    grid().SetCell(2, 1, QStringLiteral("every A"));
+    page().SetMergeTags(true); // unchanged: nothing happens
+    QCOMPARE(grid().Cell(2, 1), QStringLiteral("every A"));
+    page().SetMergeTags(false);
+    QCOMPARE(column(grid(), 2), (QStringList{"every A", "b", "every A", "", ""}));
+}
+
+void TWorkPageTest::formattingTheCurrentTag()
+{
+    TWorkPage empty(FPrompter, &FDesktop, nullptr);
+    empty.ToggleTagBold(); // no tag: nothing happens
+    QVERIFY(!empty.SelectedTag());
+
+    load(QStringLiteral("ui-abab.docx"), false);
+    page().NextTag();
+    page().NextTag();
+    page().NextTag();
+    page().NextTag();
+    TWordLabel *total = page().SelectedTag();
+    QCOMPARE(total->TagName, QStringLiteral("Total"));
+    QVERIFY(total->Font.Style.testFlag(TFontStyle::Bold));
+    page().ToggleTagBold();
+    QVERIFY(!total->Font.Style.testFlag(TFontStyle::Bold));
+    page().ToggleTagBold();
+    QVERIFY(total->Font.Style.testFlag(TFontStyle::Bold));
+    page().ToggleTagItalic();
+    page().SetTagFontName(QStringLiteral("Liberation Mono"));
+    page().SetTagFontSize(10.5);
+    page().SetTagFontColor(0x0000FF);
+    page().SetTagHighlight(0x00FFFF);
+    QCOMPARE(total->Font.Name, QStringLiteral("Liberation Mono"));
+    QCOMPARE(total->Font.Size, 10.5);
+    QVERIFY(total->Font.Style.testFlag(TFontStyle::Italic));
+    QCOMPARE(total->HighlightColor, TColor(0x00FFFF));
+}
+
+void TWorkPageTest::setTagValueFoldsAsciiOnly()
+{
+    load(QStringLiteral("ui-abab.docx"), false);
+    page().Area()->SetTagValue(QStringLiteral("a"), QStringLiteral("x"));
+    QCOMPARE(column(grid(), 2), (QStringList{"x", "", "x", "x", ""}));
+    page().Area()->SetTagValue(QStringLiteral("tötal"), QStringLiteral("no"));
+    QCOMPARE(grid().Cell(2, 5), QString());
+    page().ClearValues();
+    QCOMPARE(column(grid(), 2).join(QString()), QString());
+}
+
+void TWorkPageTest::buildsTheDocument()
+{
+    const QString template_ = QfTest::fixturePath(QStringLiteral("ui-abab.docx"));
+    const QByteArray before = fileBytes(template_);
+    const QDateTime modified = QFileInfo(template_).lastModified();
+    load(QStringLiteral("ui-abab.docx"), false);
+    grid().SetCell(2, 1, QStringLiteral("X"));
+    grid().SetCell(2, 3, QStringLiteral("Y"));
+    grid().SetCell(2, 5, QStringLiteral("1\r\n2"));
+    page().NextTag();
+    page().NextTag();
+    page().NextTag();
+    page().NextTag();
+    page().ToggleTagItalic();
+    QSignalSpy positions(page().Area(), &TWorkArea::ProgressChanged);
+    page().BuildDocument();
+
+    QList<int> seen;
+    for (const QList<QVariant> &args : positions)
+        seen << args.first().toInt();
+    QCOMPARE(seen, (QList<int>{5, 15, 22, 29, 36, 43, 50, 90}));
+    QCOMPARE(FDesktop.opened.size(), 1);
+    const QString built = FDesktop.opened.first();
+    QVERIFY(built.startsWith(FOutput.filePath(QStringLiteral("built/ui-abab "))));
+    const std::unique_ptr<IDocumentBackend> doc = OpenDocumentBackend(built);
+    QCOMPARE(doc->Text(), QStringLiteral("X and  then Y.\rAgain  and 1\r2.\r"));
+    const TCharFormat total = doc->Format(int(doc->Text().indexOf(QLatin1Char('1'))), int(doc->Text().indexOf(QLatin1Char('1'))) + 1);
+    QCOMPARE(total.Bold, 1);
+    QCOMPARE(total.Italic, 1);
+    QCOMPARE(fileBytes(template_), before);
+    QCOMPARE(QFileInfo(template_).lastModified(), modified);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("X and  then Y.\nAgain  and 1\n2.\n"));
+
+    // Building again gives another document.
+    page().BuildDocument();
+    QCOMPARE(FDesktop.opened.size(), 2);
+    QVERIFY(FDesktop.opened[1] != built);
+}
+
+QF_TEST(TWorkPageTest)
+#include "tworkpagetest.moc"
