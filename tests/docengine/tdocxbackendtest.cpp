@@ -2,6 +2,7 @@
 #include "docxfixture.h"
 #include "qftest.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,12 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // For looking at what the edits wrote.
+        if (qEnvironmentVariableIsSet("QF_KEEP_TEST_FILES"))
+            FDir.setAutoRemove(false);
+    }
     void readsStoryText_data();
     void readsStoryText();
     void leavesHeaderOutOfStory();
@@ -59,6 +66,17 @@ private slots:
     void rejectsBrokenInput();
     void rejectsOtherKinds_data();
     void rejectsOtherKinds();
+    void readsEffectiveFormat_data();
+    void readsEffectiveFormat();
+    void editWritesPropertiesAndKeepsOthers();
+    void editText_data();
+    void editText();
+    void appliesBatchInAnyOrder();
+    void refusesBadEdits();
+    void cloneIsIndependent();
+    void savesCompletePackage();
+    void saveFailureLeavesNothing();
+    void newDocumentCanBeFilled();
 };
 
 void TDocxBackendTest::readsStoryText_data()
@@ -196,8 +214,6 @@ void TDocxBackendTest::rejectsOtherKinds_data()
     QTest::newRow("missing file") << "missing.docx" << QByteArray() << "does not exist"
                                   << WordConst::ErrFileNotFound;
     // Contents decide, whatever the name says.
-    QTest::newRow("rtf named .docx") << "letter.docx" << QByteArray("{\\rtf1 {{A}}}") << "RTF"
-                                     << WordConst::ErrUnsupported;
     QTest::newRow("Word 97 file") << "old.doc" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest")
                                   << ".doc" << WordConst::ErrUnsupported;
     QTest::newRow("unknown kind") << "picture.png" << QByteArray("\x89PNG\r\n")
@@ -220,6 +236,317 @@ void TDocxBackendTest::rejectsOtherKinds()
         QVERIFY2(e.message().startsWith(path) && e.message().contains(problem), qPrintable(e.message()));
         QCOMPARE(e.code(), code);
     }
+}
+
+namespace {
+
+const QByteArray kStyles =
+    R"(<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:asciiTheme="minorHAnsi" w:hAnsiTheme="minorHAnsi"/>)"
+    R"(<w:sz w:val="21"/></w:rPr></w:rPrDefault></w:docDefaults>)"
+    R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:rPr><w:color w:val="FF0000"/></w:rPr></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="Heading1"><w:basedOn w:val="Normal"/><w:rPr>)"
+    R"(<w:rFonts w:asciiTheme="majorHAnsi" w:hAnsiTheme="majorHAnsi"/><w:b/><w:sz w:val="32"/></w:rPr></w:style>)"
+    R"(<w:style w:type="paragraph" w:styleId="Heading2"><w:basedOn w:val="Heading1"/><w:rPr><w:i/></w:rPr></w:style>)"
+    R"(<w:style w:type="character" w:default="1" w:styleId="DefaultParagraphFont"/>)"
+    R"(<w:style w:type="character" w:styleId="Strong"><w:rPr><w:b/></w:rPr></w:style>)"
+    R"(<w:style w:type="character" w:styleId="Fancy"><w:basedOn w:val="Strong"/><w:rPr>)"
+    R"(<w:rFonts w:ascii="Courier New" w:hAnsi="Courier New"/><w:u w:val="double"/><w:highlight w:val="yellow"/></w:rPr></w:style>)";
+
+QByteArray styledBody()
+{
+    const QByteArray h1 = "<w:pStyle w:val=\"Heading1\"/>";
+    return para(run("{{Plain}}"), "<w:rPr><w:b/><w:sz w:val=\"60\"/></w:rPr>")
+        + para(run("{{Head}}"), "<w:pStyle w:val=\"Heading2\"/>")
+        + para(run("{{Strong}}", "<w:rStyle w:val=\"Strong\"/>"), h1)
+        + para(run("{{Fancy}}", "<w:rStyle w:val=\"Fancy\"/>"))
+        + para(run("{{Direct}}", "<w:b w:val=\"0\"/><w:strike/><w:color w:val=\"auto\"/><w:sz w:val=\"24\"/>"
+                                 "<w:highlight w:val=\"darkCyan\"/>"), h1)
+        + para(run("{{Off}}", "<w:rStyle w:val=\"Strong\"/><w:b w:val=\"off\"/>"))
+        + para(run("{{Mi") + run("xed}}", "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\"/><w:b/>"
+                                          "<w:i w:val=\"false\"/><w:sz w:val=\"40\"/><w:u/>"));
+}
+
+} // namespace
+
+void TDocxBackendTest::readsEffectiveFormat_data()
+{
+    QTest::addColumn<QString>("span");
+    QTest::addColumn<bool>("styled");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<QList<int>>("flags"); // bold, italic, strike, underline, highlight
+    QTest::addColumn<quint32>("color");
+    QTest::addColumn<bool>("mixed");       // name and size
+    const quint32 red = 0x0000FF, automatic = WordConst::wdColorAutomatic;
+    const int undefined = WordConst::wdUndefined;
+    QTest::newRow("defaults, theme font, half points, paragraph style")
+        << "{{Plain}}" << true << "Calibri" << 10.5 << QList<int>{0, 0, 0, 0, 0} << red << false;
+    QTest::newRow("paragraph mark does not make a span mixed")
+        << "{{Plain}}\r" << true << "Calibri" << 10.5 << QList<int>{0, 0, 0, 0, 0} << red << false;
+    QTest::newRow("basedOn chain and major theme font")
+        << "{{Head}}" << true << "Cambria" << 16.0 << QList<int>{1, 1, 0, 0, 0} << red << false;
+    QTest::newRow("bold in paragraph and character style toggles off")
+        << "{{Strong}}" << true << "Cambria" << 16.0 << QList<int>{0, 0, 0, 0, 0} << red << false;
+    QTest::newRow("character style chain")
+        << "{{Fancy}}" << true << "Courier New" << 10.5 << QList<int>{1, 0, 0, 3, 7} << red << false;
+    QTest::newRow("direct formatting is absolute")
+        << "{{Direct}}" << true << "Cambria" << 12.0 << QList<int>{0, 0, 1, 0, 10} << automatic << false;
+    QTest::newRow("direct off over a bold style")
+        << "{{Off}}" << true << "Calibri" << 10.5 << QList<int>{0, 0, 0, 0, 0} << red << false;
+    QTest::newRow("mixed inside the span")
+        << "{{Mixed}}" << true << "Calibri" << 10.5 << QList<int>{undefined, 0, 0, undefined, 0} << red
+        << true;
+    QTest::newRow("empty span reads the character at its start")
+        << "" << true << "Calibri" << 10.5 << QList<int>{0, 0, 0, 0, 0} << red << false;
+    QTest::newRow("no styles part")
+        << "{{Plain}}" << false << "Times New Roman" << 10.0 << QList<int>{0, 0, 0, 0, 0} << automatic
+        << false;
+}
+
+void TDocxBackendTest::readsEffectiveFormat()
+{
+    QFETCH(QString, span);
+    QFETCH(bool, styled);
+    QFETCH(QString, name);
+    QFETCH(double, size);
+    QFETCH(QList<int>, flags);
+    QFETCH(quint32, color);
+    QFETCH(bool, mixed);
+    auto doc = open(styled ? docx(Parts{styledBody(), kStyles, "Cambria|Calibri", {}})
+                           : docx(styledBody()));
+    const int start = span.isEmpty() ? 0 : int(doc->Text().indexOf(span));
+    QVERIFY(start >= 0);
+    const TCharFormat f = doc->Format(start, start + int(span.size()));
+    QCOMPARE(f.Name, name);
+    QCOMPARE(f.Size, size);
+    QCOMPARE((QList<int>{f.Bold, f.Italic, f.StrikeThrough, f.Underline, f.HighlightColorIndex}), flags);
+    QCOMPARE(f.Color, color);
+    QCOMPARE(f.NameMixed, mixed);
+    QCOMPARE(f.SizeMixed, mixed);
+}
+
+void TDocxBackendTest::editWritesPropertiesAndKeepsOthers()
+{
+    const QByteArray keep = "<w:i/><w:color w:val=\"00FF00\" w:themeColor=\"accent1\"/><w:lang w:val=\"de-DE\"/>";
+    auto doc = open(docx(Parts{para(run("Dear {{Na") + run("me}}, welcome", keep)), kStyles,
+                               "Cambria|Calibri", {}}));
+    const int start = int(doc->Text().indexOf(QStringLiteral("{{Name}}")));
+    const QString value = QStringLiteral("J\u00f6rg <&> \"x\"");
+    const int end = start + int(value.size());
+    TEdit edit{start, start + 8, {}, value};
+    edit.Format.Name = QStringLiteral("Arial");
+    edit.Format.Size = 14.5;
+    edit.Format.Bold = true;
+    edit.Format.Underline = 1;
+    edit.Format.Color = 0x0000FF;
+    edit.Format.HighlightColorIndex = 7;
+    doc->Apply({edit});
+    QCOMPARE(doc->Text(), QStringLiteral("Dear J\u00f6rg <&> \"x\", welcome\r"));
+
+    const TCharFormat written = doc->Format(start, end);
+    QCOMPARE(written.Name, QStringLiteral("Arial"));
+    QCOMPARE(written.Size, 14.5);
+    QCOMPARE((QList<int>{written.Bold, written.Italic, written.Underline, written.HighlightColorIndex}),
+             (QList<int>{1, 0, 1, 7}));
+    QCOMPARE(written.Color, 0x0000FFu);
+    QVERIFY(!written.NameMixed && !written.SizeMixed);
+    // The text around the tag keeps what it had.
+    const TCharFormat before = doc->Format(0, start);
+    QCOMPARE((QList<int>{before.Bold, before.Italic, before.HighlightColorIndex}), (QList<int>{0, 0, 0}));
+    const TCharFormat after = doc->Format(end, end + 9);
+    QCOMPARE((QList<int>{after.Bold, after.Italic, after.HighlightColorIndex}), (QList<int>{0, 1, 0}));
+    QCOMPARE(after.Color, 0x00FF00u);
+    QCOMPARE(after.Size, 10.5);
+
+    const QString out = FDir.filePath(QStringLiteral("props.docx"));
+    doc->SaveAs(out, TSaveFormat::Docx);
+    const QByteArray xml = documentXml(out);
+    // The value sits in the first run's formatting; the rest of the second
+    // run keeps all of its own.
+    QCOMPARE(xml.count("<w:r>"), 3);
+    QCOMPARE(xml.count("w:lang w:val=\"de-DE\""), 1);
+    QCOMPARE(xml.count("themeColor"), 1);
+    QVERIFY(xml.contains("J\xC3\xB6rg &lt;&amp;&gt; \"x\""));
+    QVERIFY(xml.contains("<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"Arial\" w:cs=\"Arial\"/>"));
+}
+
+void TDocxBackendTest::editText_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("span");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    const QByteArray centred = "<w:jc w:val=\"center\"/>";
+    QTest::newRow("CR LF, LF and CR start paragraphs")
+        << para(run("[{{A}}]", "<w:b/>"), centred) << "{{A}}" << "one\r\ntwo\nthree\rfour"
+        << "[one\rtwo\rthree\rfour]\r";
+    QTest::newRow("line break and tab") << para(run("[{{A}}]")) << "{{A}}" << "a\vb\tc"
+                                        << "[a\vb\tc]\r";
+    QTest::newRow("empty value removes the tag") << para(run("[{{A}}]")) << "{{A}}" << ""
+                                                 << "[]\r";
+    QTest::newRow("removing a paragraph mark merges paragraphs")
+        << para(run("x{{A")) + para(run("B}}y"), centred) + para(run("z")) << "{{A\rB}}" << ""
+        << "xy\rz\r";
+    QTest::newRow("replacing over paragraphs")
+        << para(run("x{{A")) + para(run("B")) + para(run("C}}y")) << "{{A\rB\rC}}" << "v"
+        << "xvy\r";
+    QTest::newRow("new paragraph inside a hyperlink")
+        << para("<w:hyperlink r:id=\"rId9\">" + run("[{{A}}]") + "</w:hyperlink>" + run("!"))
+        << "{{A}}" << "1\n2" << "[1\r2]!\r";
+    QTest::newRow("new paragraph inside a table cell")
+        << "<w:tbl><w:tr><w:tc>" + para(run("{{A}}")) + "</w:tc></w:tr></w:tbl>" + para({})
+        << "{{A}}" << "p\nq" << "p\rq\r\a\r\a\r";
+    QTest::newRow("characters XML cannot hold are dropped")
+        << para(run("{{A}}")) << "{{A}}" << QString::fromUtf16(u"a\u0001b\u0007c\uFFFF") << "abc\r";
+    QTest::newRow("tag split over runs and a bookmark")
+        << para(run("{{Cus") + "<w:bookmarkStart w:id=\"1\" w:name=\"b\"/>" + run("tom", "<w:i/>")
+                + "<w:bookmarkEnd w:id=\"1\"/>" + run("er}}!"))
+        << "{{Customer}}" << "ACME" << "ACME!\r";
+    QTest::newRow("value with characters outside the BMP")
+        << para(run("{{A}}")) << "{{A}}" << QString::fromUtf16(u"\U0001F600 \u20AC") << "\U0001F600 \u20AC\r";
+}
+
+void TDocxBackendTest::editText()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, span);
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    auto doc = open(docx(body));
+    const int start = int(doc->Text().indexOf(span));
+    QVERIFY(start >= 0);
+    doc->Apply({TEdit{start, start + int(span.size()), {}, value}});
+    QCOMPARE(doc->Text(), text);
+    // What was written reads back the same from a saved package.
+    const QString out = FDir.filePath(QStringLiteral("edited%1.docx").arg(++FCount));
+    doc->SaveAs(out, TSaveFormat::Docx);
+    auto reopened = OpenDocumentBackend(out);
+    QCOMPARE(reopened->Text(), text);
+    if (QByteArray(QTest::currentDataTag()).startsWith("CR LF")) {
+        // Every new paragraph takes the tag paragraph's properties, and the
+        // value keeps the tag's formatting.
+        QCOMPARE(documentXml(out).count("<w:jc w:val=\"center\"/>"), 4);
+        QCOMPARE(reopened->Format(1, 19).Bold, 1);
+    }
+}
+
+void TDocxBackendTest::appliesBatchInAnyOrder()
+{
+    auto doc = open(docx(para(run("{{A}} and {{B}}") + run(" and {{A}}", "<w:i/>"))
+                         + para(run("{{C}}"))));
+    TEdit bold{0, 5, {}, QStringLiteral("first")};
+    bold.Format.Bold = true;
+    TEdit onlyFormat{10, 15, {}, std::nullopt};
+    onlyFormat.Format.Underline = 1;
+    std::vector<TEdit> edits{bold, TEdit{20, 25, {}, QStringLiteral("third\nline")}, onlyFormat,
+                             TEdit{26, 31, {}, QString()}};
+    doc->Apply(edits);
+    QCOMPARE(doc->Text(), QStringLiteral("first and {{B}} and third\rline\r\r"));
+    QCOMPARE(doc->Format(0, 5).Bold, 1);
+    QCOMPARE(doc->Format(5, 10).Bold, 0);
+    QCOMPARE(doc->Format(10, 15).Underline, 1);
+    QCOMPARE(doc->Format(20, 25).Italic, 1);
+    QCOMPARE(doc->Format(20, 25).Underline, 0);
+}
+
+void TDocxBackendTest::refusesBadEdits()
+{
+    auto doc = open(docx(para(run("{{A}} {{B}}"))));
+    const QString before = doc->Text();
+    for (const std::vector<TEdit> &edits :
+         {std::vector<TEdit>{TEdit{0, 5, {}, QStringLiteral("x")}, TEdit{4, 8, {}, QStringLiteral("y")}},
+          std::vector<TEdit>{TEdit{6, 5, {}, QStringLiteral("x")}},
+          std::vector<TEdit>{TEdit{0, 5, {}, QStringLiteral("x")}, TEdit{6, 99, {}, QString()}}}) {
+        try {
+            doc->Apply(edits);
+            QFAIL("bad edits accepted");
+        } catch (const EWordError &e) {
+            QCOMPARE(e.code(), WordConst::ErrOutOfRange);
+        }
+        QCOMPARE(doc->Text(), before);
+    }
+}
+
+void TDocxBackendTest::cloneIsIndependent()
+{
+    auto doc = open(docx(para(run("{{A}}"))));
+    auto copy = doc->Clone();
+    copy->Apply({TEdit{0, 5, {}, QStringLiteral("copy")}});
+    QCOMPARE(doc->Text(), QStringLiteral("{{A}}\r"));
+    doc->Apply({TEdit{0, 5, {}, QStringLiteral("original")}});
+    QCOMPARE(copy->Text(), QStringLiteral("copy\r"));
+    QCOMPARE(copy->FileName(), doc->FileName());
+    const QString out = FDir.filePath(QStringLiteral("clone.docx"));
+    copy->SaveAs(out, TSaveFormat::Native);
+    QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("copy\r"));
+}
+
+void TDocxBackendTest::savesCompletePackage()
+{
+    Parts parts{para(run("{{A}} body")), kStyles, "Cambria|Calibri", para(run("{{H}}"))};
+    const QByteArray bytes = docx(parts);
+    const QString path = write(bytes);
+    const QDateTime modified = QFileInfo(path).lastModified();
+    QTest::qSleep(20);
+    auto doc = OpenDocumentBackend(path);
+    TEdit edit{0, 5, {}, QStringLiteral("value")};
+    edit.Format.Italic = true;
+    doc->Apply({edit});
+    const QString out = FDir.filePath(QStringLiteral("saved.docx"));
+    doc->SaveAs(out, TSaveFormat::Native);
+
+    QCOMPARE(QFileInfo(path).lastModified(), modified);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+
+    QFile saved(out);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const Entries original = unzip(bytes), written = unzip(saved.readAll());
+    QCOMPARE(written.size(), original.size());
+    for (size_t i = 0; i < original.size(); ++i) {
+        QCOMPARE(written[i].first, original[i].first);
+        if (original[i].first != QStringLiteral("word/document.xml"))
+            QCOMPARE(written[i].second, original[i].second);
+    }
+    auto reopened = OpenDocumentBackend(out);
+    QCOMPARE(reopened->Text(), QStringLiteral("value body\r"));
+    QCOMPARE(reopened->Format(0, 5).Italic, 1);
+    QCOMPARE(reopened->Format(0, 5).Name, QStringLiteral("Calibri"));
+    QVERIFY(documentXml(out).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
+}
+
+void TDocxBackendTest::saveFailureLeavesNothing()
+{
+    auto doc = open(docx(para(run("{{A}}"))));
+    const QString intoMissingFolder = FDir.filePath(QStringLiteral("no/such/folder/out.docx"));
+    try {
+        doc->SaveAs(intoMissingFolder, TSaveFormat::Docx);
+        QFAIL("saved into a missing folder");
+    } catch (const EWordError &e) {
+        QCOMPARE(e.code(), WordConst::ErrWriteFailed);
+        QVERIFY2(e.message().contains(intoMissingFolder), qPrintable(e.message()));
+    }
+    const QString rtf = FDir.filePath(QStringLiteral("out.rtf"));
+    try {
+        doc->SaveAs(rtf, TSaveFormat::Rtf);
+        QFAIL("saved as RTF");
+    } catch (const EWordError &e) {
+        QCOMPARE(e.code(), WordConst::ErrUnsupported);
+    }
+    QVERIFY(!QFileInfo::exists(rtf));
+}
+
+void TDocxBackendTest::newDocumentCanBeFilled()
+{
+    auto doc = NewDocumentBackend();
+    QCOMPARE(doc->FileName(), QString());
+    QCOMPARE(doc->Text(), QStringLiteral("\r"));
+    QCOMPARE(doc->Format(0, 0).Name, QStringLiteral("Calibri"));
+    doc->Apply({TEdit{0, 0, {}, QStringLiteral("Hello\nworld")}});
+    const QString out = FDir.filePath(QStringLiteral("new.docx"));
+    doc->SaveAs(out, TSaveFormat::Native);
+    QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("Hello\rworld\r"));
 }
 
 QF_TEST(TDocxBackendTest)

@@ -7,6 +7,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -122,46 +123,71 @@ bool putEntry(zip_t *archive, const QString &name, const QByteArray &data)
     return true;
 }
 
-// Writes entries into a fresh archive, or replaces entries of `base`.
+// Writes a new archive: the entries of `base` in their order (copied as
+// they are, still compressed), with `entries` replacing those of the same
+// name or added at the end.
 QByteArray writeArchive(const QByteArray &base,
                         const std::vector<std::pair<QString, QByteArray>> &entries,
                         QString *problem)
 {
+    ZipHandle baseArchive; // read lazily until the new archive is closed
+    if (!base.isEmpty()) {
+        baseArchive = openArchive(base, ZIP_RDONLY, problem);
+        if (!baseArchive)
+            return {};
+    }
     zip_error_t error;
     zip_error_init(&error);
-    ZipSourceHandle source(zip_source_buffer_create(base.isEmpty() ? nullptr : base.constData(),
-                                                    zip_uint64_t(base.size()), 0, &error));
+    ZipSourceHandle source(zip_source_buffer_create(nullptr, 0, 0, &error));
     if (!source) {
         *problem = zipErrorText(&error);
         zip_error_fini(&error);
         return {};
     }
-    // The archive frees its source when closed; keep ours to read the result.
+    // The archive drops one reference when closed; ours reads the result.
     zip_source_keep(source.get());
-    ZipHandle archive(zip_open_from_source(source.get(), base.isEmpty() ? ZIP_TRUNCATE : 0,
-                                           &error));
+    ZipHandle archive(zip_open_from_source(source.get(), ZIP_TRUNCATE, &error));
     if (!archive) {
         *problem = zipErrorText(&error);
         zip_error_fini(&error);
-        zip_source_free(source.get()); // drop the extra reference
+        zip_source_free(source.get()); // libzip did not take its reference
         return {};
     }
     zip_error_fini(&error);
-    for (const auto &[name, data] : entries) {
-        if (!putEntry(archive.get(), name, data)) {
-            *problem = QString::fromUtf8(zip_strerror(archive.get()));
-            archive.reset();
-            zip_source_free(source.get());
-            return {};
+
+    std::vector<bool> written(entries.size(), false);
+    const auto fail = [&] {
+        *problem = QString::fromUtf8(zip_strerror(archive.get()));
+        return QByteArray();
+    };
+    const zip_int64_t count = baseArchive ? zip_get_num_entries(baseArchive.get(), 0) : 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *rawName = zip_get_name(baseArchive.get(), zip_uint64_t(i), 0);
+        if (!rawName)
+            continue;
+        const QString name = QString::fromUtf8(rawName);
+        const auto replacement = std::find_if(entries.begin(), entries.end(),
+                                              [&](const auto &e) { return e.first == name; });
+        if (replacement != entries.end()) {
+            written[size_t(replacement - entries.begin())] = true;
+            if (!putEntry(archive.get(), name, replacement->second))
+                return fail();
+            continue;
+        }
+        zip_source_t *copy = zip_source_zip(archive.get(), baseArchive.get(), zip_uint64_t(i), 0, 0, -1);
+        if (!copy)
+            return fail();
+        if (zip_file_add(archive.get(), rawName, copy, 0) < 0) {
+            zip_source_free(copy);
+            return fail();
         }
     }
-    if (zip_close(archive.get()) != 0) {
-        *problem = QString::fromUtf8(zip_strerror(archive.get()));
-        archive.reset();
-        zip_source_free(source.get());
-        return {};
-    }
-    archive.release(); // zip_close() freed it and dropped one source reference
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!written[i] && !putEntry(archive.get(), entries[i].first, entries[i].second))
+            return fail();
+    if (zip_close(archive.get()) != 0)
+        return fail();
+    archive.release(); // zip_close() freed it
     return readSource(source.get(), problem);
 }
 
