@@ -222,10 +222,10 @@ void TRtfBackendTest::addsFontAndColorEntries()
         source.replace("{{A}}", "\\{\\{A\\}\\}");
         auto doc = parse(source);
         TFormatChange change = fullChange();
-        change.Name = QString::fromUtf8("Nová Font");
+        change.Name = QString::fromUtf8("Nová; Font");
         doc->Apply({replaceFirst(*doc, QStringLiteral("{{A}}"), QStringLiteral("v"), change)});
         const TCharFormat f = formatOf(*doc, QStringLiteral("v"));
-        QCOMPARE(f.Name, QString::fromUtf8("Nová Font"));
+        QCOMPARE(f.Name, QString::fromUtf8("Nová; Font"));
         QCOMPARE(f.Color, quint32(0x123456));
         QCOMPARE(f.HighlightColorIndex, 4);
         const TCharFormat after = formatOf(*doc, QStringLiteral(" x"));
@@ -235,7 +235,7 @@ void TRtfBackendTest::addsFontAndColorEntries()
         // A second batch reuses the entries the first one added.
         const qsizetype size = doc->bytes().size();
         doc->Apply({replaceFirst(*doc, QStringLiteral("x"), QStringLiteral("w"), change)});
-        QCOMPARE(formatOf(*doc, QStringLiteral("w")).Name, QString::fromUtf8("Nová Font"));
+        QCOMPARE(formatOf(*doc, QStringLiteral("w")).Name, QString::fromUtf8("Nová; Font"));
         QVERIFY(doc->bytes().size() < size + 60);
     }
 }

@@ -135,6 +135,15 @@ void TRtfWriterTest::exportFlowOfProducers()
     QCOMPARE(cell[0].Table->Rows[0].Cells[1].Blocks[0].Runs[0].Text, QStringLiteral("{{Inner2}}"));
     QCOMPARE(cell[0].Table->Rows[0].Cells[1].WidthPt, 100.0);
     QCOMPARE(cell[1].Runs[0].Text, QStringLiteral("after nested"));
+
+    // List labels are no text, but the flow shows them.
+    auto list = parse("{\\rtf1{\\listtext 1.\\tab}one\\par{\\pntext\\'95\\tab}two\\par three\\par}");
+    QCOMPARE(list->Text(), QStringLiteral("one\rtwo\rthree\r"));
+    const TFlowDocument c = list->ExportFlow();
+    QCOMPARE(c.Blocks.size(), size_t(3));
+    QCOMPARE(c.Blocks[0].ListLabel, QStringLiteral("1."));
+    QCOMPARE(c.Blocks[1].ListLabel, QString::fromUtf8("•"));
+    QCOMPARE(c.Blocks[2].ListLabel, QString());
 }
 
 // Every feature the writer knows, read back by the reader.

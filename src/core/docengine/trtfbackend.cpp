@@ -88,7 +88,7 @@ public:
         QByteArray fonts;
         for (const auto &[name, number] : FNewFonts)
             fonts += "{\\f" + QByteArray::number(number) + "\\fnil\\fcharset0 "
-                + RtfEscapeText(name) + ";}";
+                + RtfFontName(name) + ";}";
         QByteArray colors;
         for (const quint32 rgb : FNewColors)
             colors += "\\red" + QByteArray::number(rgb & 0xFF) + "\\green"

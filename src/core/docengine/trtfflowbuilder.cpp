@@ -29,11 +29,11 @@ TFlowDocument TRtfFlowBuilder::build()
     for (const TRtfMark &mark : FContent.Marks) {
         switch (mark.Type) {
         case TRtfMark::Paragraph:
-            addParagraphs(paraStart, mark.TextPos, mark.Para, mark.Level);
+            addParagraphs(paraStart, mark);
             paraStart = mark.TextPos + 1;
             break;
         case TRtfMark::Cell: {
-            addParagraphs(paraStart, mark.TextPos, mark.Para, mark.Level);
+            addParagraphs(paraStart, mark);
             TOpenTable &open = FTables[size_t(mark.Level - 1)];
             open.Row.Cells.push_back(std::move(open.Cell));
             open.Cell = TFlowCell();
@@ -108,16 +108,19 @@ TFlowParagraph TRtfFlowBuilder::makeParagraph(const TRtfParaState &para) const
 
 // A page break inside a paragraph's text splits it: the flow knows page
 // breaks only before paragraphs.
-void TRtfFlowBuilder::addParagraphs(int from, int to, const TRtfParaState &para, int level)
+void TRtfFlowBuilder::addParagraphs(int from, const TRtfMark &mark)
 {
-    setDepth(level);
+    setDepth(mark.Level);
     const QString &text = FContent.Text;
+    const int to = mark.TextPos;
+    QString label = mark.ListLabel;
     int start = from;
     for (int i = from; i <= to; ++i) {
         if (i < to && text[i] != QChar(0x0C))
             continue;
         if (i == to || i > start) {
-            TFlowParagraph paragraph = makeParagraph(para);
+            TFlowParagraph paragraph = makeParagraph(mark.Para);
+            paragraph.ListLabel = std::exchange(label, QString());
             paragraph.PageBreakBefore = paragraph.PageBreakBefore || std::exchange(FPageBreak, false);
             addRuns(paragraph, start, i);
             container().push_back(std::move(paragraph));

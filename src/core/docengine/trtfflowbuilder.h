@@ -25,7 +25,7 @@ private:
     std::vector<TFlowParagraph> &container();
     void setDepth(int level);
     void closeTable();
-    void addParagraphs(int from, int to, const TRtfParaState &para, int level);
+    void addParagraphs(int from, const TRtfMark &mark);
     TFlowParagraph makeParagraph(const TRtfParaState &para) const;
     void addRuns(TFlowParagraph &paragraph, int from, int to);
     const TCharFormat &formatOf(int state);

@@ -28,13 +28,15 @@ enum class TDest : quint8 {
     StyleSheet,
     DefaultChar,    // \*\defchp: the document's default character properties
     NestTableProps, // nested-table row properties; only \nestrow gives text
-    Upr             // \upr: the ANSI twin of a \*\ud group
+    Upr,            // \upr: the ANSI twin of a \*\ud group
+    ListText        // the label a list paragraph shows (\listtext, \pntext)
 };
 
 enum class TOp : quint8 {
     None,
     // destinations
-    DestSkip, FontTable, ColorTable, StyleSheet, DefChp, NestTableProps, Upr, Ud, FieldResult,
+    DestSkip, FontTable, ColorTable, StyleSheet, DefChp, NestTableProps, Upr, Ud, ListText,
+    FieldResult,
     // text
     Par, Sect, Line, Tab, Page, Cell, Row, NestCell, NestRow, Char, Unicode, UnicodeSkip, Bin,
     // character properties
@@ -68,8 +70,8 @@ const std::unordered_map<std::string_view, TWordInfo> &words()
         {"objdata", {TOp::DestSkip}}, {"shp", {TOp::DestSkip}}, {"shpinst", {TOp::DestSkip}},
         {"shptxt", {TOp::DestSkip}}, {"shprslt", {TOp::DestSkip}}, {"do", {TOp::DestSkip}},
         {"xe", {TOp::DestSkip}}, {"tc", {TOp::DestSkip}}, {"tcn", {TOp::DestSkip}},
-        {"pntext", {TOp::DestSkip}}, {"pntxta", {TOp::DestSkip}}, {"pntxtb", {TOp::DestSkip}},
-        {"pn", {TOp::DestSkip}}, {"listtext", {TOp::DestSkip}}, {"listtable", {TOp::DestSkip}},
+        {"pntext", {TOp::ListText}}, {"pntxta", {TOp::DestSkip}}, {"pntxtb", {TOp::DestSkip}},
+        {"pn", {TOp::DestSkip}}, {"listtext", {TOp::ListText}}, {"listtable", {TOp::DestSkip}},
         {"listoverridetable", {TOp::DestSkip}}, {"revtbl", {TOp::DestSkip}},
         {"rsidtbl", {TOp::DestSkip}}, {"generator", {TOp::DestSkip}},
         {"template", {TOp::DestSkip}}, {"userprops", {TOp::DestSkip}},
@@ -191,6 +193,7 @@ private:
     void setChar(quint32 bit);
     void applyStyle(const std::map<int, TStyleDef> &styles, int number);
     void addFont(const TGroup &entry);
+    QString &entryText() { return top().Dest == TDest::ListText ? FListLabel : FEntryText; }
     void addColor();
     int rowLevel();
 
@@ -209,6 +212,7 @@ private:
     int FParaChars = 0;         // characters since the last paragraph mark
     bool FHeaderOpen = true;    // still in the control words right after \rtf1
     QString FEntryText;         // font name being read
+    QString FListLabel;         // list label of the paragraph being read
     int FColorParts[3] = {-1, -1, -1};
     int FCachedFont = -2;
     bool FDone = false;         // the document's outermost group has closed
@@ -472,6 +476,14 @@ void TParser::word(const TRtfToken &token)
         if (g.Dest == TDest::Upr)
             g.Dest = g.UprParent;
         break;
+    case TOp::ListText:
+        if (g.Dest == TDest::Main) {
+            g.Dest = TDest::ListText;
+            FListLabel.clear();
+        } else {
+            g.Dest = TDest::Skip;
+        }
+        break;
     case TOp::FieldResult:
         break;
 
@@ -517,8 +529,8 @@ void TParser::word(const TRtfToken &token)
     case TOp::Char:
         if (main)
             addChars(TRtfSegment::Single, token.Start, token.End, char16_t(found->second.Value));
-        else if (g.Dest == TDest::FontTable)
-            FEntryText.append(QChar(char16_t(found->second.Value)));
+        else if (g.Dest == TDest::FontTable || g.Dest == TDest::ListText)
+            entryText().append(QChar(char16_t(found->second.Value)));
         break;
     case TOp::Unicode: {
         const char16_t ch = char16_t(p < 0 ? p + 65536 : p);
@@ -526,8 +538,8 @@ void TParser::word(const TRtfToken &token)
         if (main && ch != 0) {
             addChars(TRtfSegment::Single, token.Start, token.End, ch);
             FSkipSegment = int(FOut.Segments.size()) - 1;
-        } else if (g.Dest == TDest::FontTable && ch != 0) {
-            FEntryText.append(QChar(ch));
+        } else if ((g.Dest == TDest::FontTable || g.Dest == TDest::ListText) && ch != 0) {
+            entryText().append(QChar(ch));
         }
         FSkip = g.Uc;
         break;
@@ -706,8 +718,8 @@ void TParser::symbol(const TRtfToken &token)
     }
     if (g.Dest == TDest::Main)
         addChars(TRtfSegment::Single, token.Start, token.End, ch);
-    else if (g.Dest == TDest::FontTable)
-        FEntryText.append(QChar(ch));
+    else if (g.Dest == TDest::FontTable || g.Dest == TDest::ListText)
+        entryText().append(QChar(ch));
 }
 
 void TParser::hex(const TRtfToken &token)
@@ -720,6 +732,10 @@ void TParser::hex(const TRtfToken &token)
         const int page = TRtfCodePage::forCharset(g.FontCharset);
         FEntryText.append(QChar(TRtfCodePage::get(page ? page : FOut.CodePage)
                                     .toUnicode((unsigned char)token.Param)));
+        return;
+    }
+    if (g.Dest == TDest::ListText) {
+        FListLabel.append(QChar(codePage().toUnicode((unsigned char)token.Param)));
         return;
     }
     if (g.Dest != TDest::Main)
@@ -756,6 +772,15 @@ void TParser::text(const TRtfToken &token, int from)
             if (b < 0x20 && b != '\t')
                 continue;
             addChars(TRtfSegment::Text, i, i + 1, b < 0x80 ? char16_t(b) : page.toUnicode(b));
+        }
+        return;
+    }
+    case TDest::ListText: {
+        const TRtfCodePage &page = codePage();
+        for (int i = from; i < token.End; ++i) {
+            const unsigned char b = (unsigned char)data[i];
+            if (b >= 0x20)
+                FListLabel.append(QChar(b < 0x80 ? char16_t(b) : page.toUnicode(b)));
         }
         return;
     }
@@ -859,6 +884,7 @@ void TParser::addMark(TRtfMark::Kind kind, int level)
     mark.Type = kind;
     mark.Level = level;
     mark.Para = top().Para;
+    mark.ListLabel = std::exchange(FListLabel, QString()).trimmed();
     FOut.Marks.push_back(std::move(mark));
 }
 

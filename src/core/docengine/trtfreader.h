@@ -69,6 +69,7 @@ struct TRtfMark {
     int Level = 0;        // table nesting of what ends (0: body)
     TRtfParaState Para;
     std::vector<int> CellRight; // Row: each cell's right edge in twips
+    QString ListLabel;          // Paragraph: the label a list shows before it
 };
 
 struct TRtfFont {

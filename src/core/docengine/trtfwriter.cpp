@@ -71,7 +71,7 @@ QByteArray TWriter::write()
         fontIndex(QString());
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (int i = 0; i < FFonts.size(); ++i)
-        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 " + RtfEscapeText(FFonts[i]) + ";}";
+        out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 " + RtfFontName(FFonts[i]) + ";}";
     out += "}\n{\\colortbl;";
     for (const quint32 rgb : FColors)
         out += "\\red" + QByteArray::number(rgb & 0xFF) + "\\green" + QByteArray::number((rgb >> 8) & 0xFF)
@@ -231,6 +231,12 @@ QByteArray RtfEscapeText(QStringView text)
         out += "\\u" + QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c)) + '?';
     }
     return out;
+}
+
+QByteArray RtfFontName(QStringView name)
+{
+    // A ';' would end the font table entry early.
+    return RtfEscapeText(name).replace(';', "\\'3b");
 }
 
 QByteArray WriteRtf(const TFlowDocument &flow)

@@ -17,3 +17,7 @@ QByteArray WriteRtf(const TFlowDocument &flow);
 // ASCII as \uN followed by one '?' for readers without Unicode (the caller
 // makes sure \uc1 is in force).
 QByteArray RtfEscapeText(QStringView text);
+
+// A font name for a font table entry: escaped as text, and without the ';'
+// that ends the entry.
+QByteArray RtfFontName(QStringView name);
