@@ -13,6 +13,8 @@ struct TScriptedPrompter final : IPrompter {
     QStringList questions; // confirm texts
     QList<std::optional<QString>> edits; // for editText(), in order; missing ones cancel
     QStringList editCaptions;            // editText captions
+    QList<std::optional<QString>> files; // for chooseOpenFile(), in order; missing ones cancel
+    QStringList fileFilters;             // chooseOpenFile filters
 
     void showMessage(const QString &text) override { messages << text; }
     void showError(const QString &text) override { errors << text; }
@@ -25,5 +27,10 @@ struct TScriptedPrompter final : IPrompter {
     {
         editCaptions << caption;
         return edits.isEmpty() ? std::nullopt : edits.takeFirst();
+    }
+    std::optional<QString> chooseOpenFile(const QString &filter) override
+    {
+        fileFilters << filter;
+        return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
 };

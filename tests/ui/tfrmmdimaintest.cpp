@@ -1,27 +1,239 @@
 #include "qftest.h"
 
 #include "app/tfrmmdimain.h"
+#include "memorysettingsfile.h"
+#include "platform/idesktop.h"
+#include "platform/tregistry.h"
 #include "scriptedprompter.h"
+#include "settings/tqfoptions.h"
+#include "workpage/tstringgrid.h"
+#include "workpage/tworkarea.h"
+#include "workpage/tworkpage.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabBar>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+const QString SettingsPath = QStringLiteral("/mem/settings.json");
+
+struct TRecordingDesktop final : IDesktop {
+    QStringList opened;
+    bool openDocument(const QString &path) override
+    {
+        opened << path;
+        return true;
+    }
+};
+
+} // namespace
 
 class TfrmMDIMainTest : public QObject {
     Q_OBJECT
 private slots:
-    void startsAndCloses();
+    void init();
+    void cleanup();
+    void firstStart();
+    void missingDatabaseIsReported();
+    void recentList();
+    void storedRecentValues();
+    void recentEntryWithAmpersand();
+    void pagesAndTheMergeBox();
+    void closingPages();
+    void actionsWithoutPageDoNothing();
+
+private:
+    std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
+    QString templatePath(const QString &name);
+
+    QTemporaryDir FDir;
+    QString FPreviousCurrent;
+    std::shared_ptr<TMemorySettingsFile> FSettings;
+    TScriptedPrompter FPrompter;
+    TRecordingDesktop FDesktop;
 };
 
-void TfrmMDIMainTest::startsAndCloses()
+void TfrmMDIMainTest::init()
 {
-    TScriptedPrompter prompter;
-    auto *window = new TfrmMDIMain(prompter);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TfrmMDIMain> alive(window);
+    // The program works relative to its current folder (templates/, help/).
+    FPreviousCurrent = QDir::currentPath();
+    QDir::setCurrent(FDir.path());
+    FSettings = std::make_shared<TMemorySettingsFile>();
+    FPrompter = TScriptedPrompter();
+    FDesktop.opened.clear();
+}
+
+void TfrmMDIMainTest::cleanup()
+{
+    QDir::setCurrent(FPreviousCurrent);
+    QDir(FDir.path()).removeRecursively();
+    QDir().mkpath(FDir.path());
+}
+
+std::unique_ptr<TfrmMDIMain> TfrmMDIMainTest::start(bool withDatabase)
+{
+    const QString exeFolder = FDir.filePath(QStringLiteral("app"));
+    QDir().mkpath(exeFolder);
+    if (withDatabase && !QFile::exists(exeFolder + QStringLiteral("/qlform_db.db")))
+        QFile::copy(QStringLiteral(QF_SHIPPED_DB), exeFolder + QStringLiteral("/qlform_db.db"));
+    auto window = std::make_unique<TfrmMDIMain>(
+        FPrompter, FDesktop, std::make_unique<TRegistry>(SettingsPath, FSettings), exeFolder);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    return window;
+}
+
+QString TfrmMDIMainTest::templatePath(const QString &name)
+{
+    const QString target = FDir.filePath(name);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::copy(QfTest::fixturePath(QStringLiteral("ui-abab.docx")), target);
+    return target;
+}
+
+void TfrmMDIMainTest::firstStart()
+{
+    auto window = start();
     QCOMPARE(window->windowTitle(), QStringLiteral("Quillform"));
-    QVERIFY(window->close());
-    QTRY_VERIFY(alive.isNull());
+    QVERIFY(FPrompter.errors.isEmpty());
+    QVERIFY(window->Database());
+    QVERIFY(AppOptions);
+    QVERIFY(window->RecentFiles().isEmpty());
+    QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("templates"))).isDir());
+    QVERIFY(!window->chMergeTags->isChecked());
+    QCOMPARE(window->cbProfiles->count(), 0);
+    window.reset();
+    QVERIFY(!AppOptions);
+}
+
+void TfrmMDIMainTest::missingDatabaseIsReported()
+{
+    auto window = start(false);
+    QCOMPARE(FPrompter.errors.size(), 1);
+    QVERIFY2(FPrompter.errors.first().contains(FDir.filePath(QStringLiteral("app/qlform_db.db"))),
+             qPrintable(FPrompter.errors.first()));
+    QVERIFY(!window->Database());
+    QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("app/qlform_db.db"))));
+    QVERIFY(window->isVisible());
+}
+
+void TfrmMDIMainTest::recentList()
+{
+    const QString path = templatePath(QStringLiteral("t/Offer.docx"));
+    {
+        auto window = start();
+        for (int i = 1; i <= 11; ++i)
+            window->AddRecentFile(QStringLiteral("/x/%1.docx").arg(i));
+        QStringList expected;
+        for (int i = 2; i <= 11; ++i)
+            expected << QStringLiteral("/x/%1.docx").arg(i);
+        QCOMPARE(window->RecentFiles(), expected);
+
+        // Opening from the menu leaves the list as it is.
+        window->AddRecentFile(path);
+        const QStringList before = window->RecentFiles();
+        window->RecentMenu()->actions().last()->trigger();
+        QCOMPARE(window->WorkPages()->count(), 1);
+        QCOMPARE(window->RecentFiles(), before);
+    }
+    auto again = start();
+    QCOMPARE(again->RecentFiles().size(), 10);
+    QCOMPARE(again->RecentFiles().last(), path);
+}
+
+void TfrmMDIMainTest::storedRecentValues()
+{
+    {
+        TRegistry registry(SettingsPath, FSettings);
+        registry.OpenKey(TQFOptions::RecentKey, true);
+        for (int i = 0; i < 12; ++i)
+            registry.WriteString(QString::number(i), QStringLiteral("/r/%1.docx").arg(i));
+        registry.WriteInteger(QStringLiteral("bad"), 7);
+    }
+    {
+        auto window = start();
+        QVERIFY(FPrompter.errors.isEmpty());
+        QCOMPARE(window->RecentFiles().size(), 10);
+        QCOMPARE(window->RecentFiles().first(), QStringLiteral("/r/2.docx"));
+    }
+    TRegistry registry(SettingsPath, FSettings);
+    registry.OpenKey(TQFOptions::RecentKey, false);
+    QCOMPARE(registry.ReadString(QStringLiteral("0")), QStringLiteral("/r/2.docx"));
+    QCOMPARE(registry.ReadString(QStringLiteral("9")), QStringLiteral("/r/11.docx"));
+    QCOMPARE(registry.ReadString(QStringLiteral("10")), QStringLiteral("/r/10.docx"));
+    QCOMPARE(registry.ReadString(QStringLiteral("11")), QStringLiteral("/r/11.docx"));
+    QVERIFY(!registry.ValueExists(QStringLiteral("bad")));
+}
+
+void TfrmMDIMainTest::recentEntryWithAmpersand()
+{
+    const QString path = templatePath(QStringLiteral("Smith & Sons/Offer.docx"));
+    auto window = start();
+    window->AddRecentFile(path);
+    QAction *entry = window->RecentMenu()->actions().last();
+    QVERIFY(entry->text().contains(QStringLiteral("Smith && Sons")));
+    entry->trigger();
+    QVERIFY(FPrompter.errors.isEmpty());
+    auto *page = qobject_cast<TWorkPage *>(window->WorkPages()->currentWidget());
+    QVERIFY(page);
+    QCOMPARE(page->Area()->TemplateFileName(), path);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform - [Offer.docx]"));
+}
+
+void TfrmMDIMainTest::pagesAndTheMergeBox()
+{
+    const QString path = templatePath(QStringLiteral("Letter.docx"));
+    auto window = start();
+    window->OpenTemplate(path);
+    window->chMergeTags->click();
+    QVERIFY(window->chMergeTags->isChecked());
+    auto *first = qobject_cast<TWorkPage *>(window->WorkPages()->widget(0));
+    QVERIFY(first->MergeTags());
+    window->OpenTemplate(path); // the same file twice: two pages
+    QCOMPARE(window->WorkPages()->count(), 2);
+    window->chMergeTags->click();
+    auto *second = qobject_cast<TWorkPage *>(window->WorkPages()->widget(1));
+    QVERIFY(!second->MergeTags());
+    QVERIFY(first->MergeTags());
+
+    // Picking a tab shows that page's mode; the page keeps it.
+    QTest::mouseClick(window->WorkPages()->tabBar(), Qt::LeftButton, {},
+                      window->WorkPages()->tabBar()->tabRect(0).center());
+    QTRY_VERIFY(window->chMergeTags->isChecked());
+    QVERIFY(first->MergeTags());
+    QVERIFY(!second->MergeTags());
+}
+
+void TfrmMDIMainTest::closingPages()
+{
+    const QString path = templatePath(QStringLiteral("Letter.docx"));
+    auto window = start();
+    window->actionCloseAllPage->trigger(); // none open: nothing happens
+    for (int i = 0; i < 3; ++i)
+        window->OpenTemplate(path);
+    window->WorkPages()->setCurrentIndex(1);
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 2);
+    QCOMPARE(window->WorkPages()->currentIndex(), 1);
+    window->actionCloseAllPage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform - [Letter.docx]"));
+}
+
+void TfrmMDIMainTest::actionsWithoutPageDoNothing()
+{
+    auto window = start();
+    for (QAction *action : {window->actionBuild, window->actAutoFill, window->actionClearLabel,
+                            window->actionLBLPrev, window->actionLBLNext, window->actionBold,
+                            window->actionItalic, window->actionUnderline, window->actionStrike})
+        action->trigger();
+    QVERIFY(FPrompter.errors.isEmpty());
+    QVERIFY(FPrompter.messages.isEmpty());
+    QVERIFY(FDesktop.opened.isEmpty());
 }
 
 QF_TEST(TfrmMDIMainTest)

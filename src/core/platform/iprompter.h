@@ -19,4 +19,7 @@ public:
     // Multi-line text in an editor dialog with the given caption; the edited
     // text, or std::nullopt when the user cancelled.
     virtual std::optional<QString> editText(const QString &caption, const QString &text) = 0;
+    // A file to open, chosen in the open dialog with the given filter
+    // ("Name (*.a *.b)"); std::nullopt when the user cancelled.
+    virtual std::optional<QString> chooseOpenFile(const QString &filter) = 0;
 };

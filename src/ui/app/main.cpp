@@ -1,11 +1,11 @@
 #include "app/tfrmmdimain.h"
 #include "platform/tregistry.h"
-#include "settings/tqfoptions.h"
+#include "support/qtdesktop.h"
 #include "support/qtprompter.h"
 #include "support/version.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -40,22 +40,22 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(AppVersion);
 
     TQtPrompter prompter;
-    std::unique_ptr<TQFOptions> options;
-    try {
-        options = std::make_unique<TQFOptions>(TQFOptions::openDefaultRegistry(), prompter);
-    } catch (const std::exception &e) {
-        QMessageBox::critical(nullptr, AppProductName, QString::fromUtf8(e.what()));
-        return 1;
-    }
-    AppOptions = options.get();
-
-    TfrmMDIMain window(prompter);
+    TQtDesktop desktop;
+    TfrmMDIMain window(prompter, desktop);
     prompter.setParent(&window);
     window.show();
-    if (const QString notice = options->Registry().recoveryNotice(); !notice.isEmpty())
-        prompter.showMessage(notice);
 
-    const int result = app.exec();
-    AppOptions = nullptr;
-    return result;
+    // A template named on the command line opens in a work page.
+    const QStringList args = QApplication::arguments().mid(1);
+    for (const QString &path : args) {
+        if (path.startsWith(QLatin1Char('-')))
+            continue;
+        try {
+            window.OpenTemplate(QFileInfo(path).absoluteFilePath());
+            window.AddRecentFile(QFileInfo(path).absoluteFilePath());
+        } catch (const std::exception &e) {
+            prompter.showError(QString::fromUtf8(e.what()));
+        }
+    }
+    return app.exec();
 }

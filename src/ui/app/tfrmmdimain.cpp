@@ -1,18 +1,560 @@
 #include "app/tfrmmdimain.h"
 
+#include "db/tprofilesmanager.h"
+#include "db/tsqlitedb.h"
+#include "platform/idesktop.h"
 #include "platform/iprompter.h"
+#include "platform/tregistry.h"
+#include "settings/tqfoptions.h"
+#include "tags/twordlabel.h"
+#include "workpage/tworkpage.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 
-TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, QWidget *parent)
-    : QMainWindow(parent), FPrompter(prompter)
+namespace {
+
+const QString AppTitle = QStringLiteral("Quillform");
+constexpr int MaxRecentFiles = 10;
+
+QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
-    setObjectName(QStringLiteral("frmMDIMain"));
-    setWindowTitle(QStringLiteral("Quillform"));
-    resize(1000, 700);
-    auto *placeholder = new QLabel(tr("Open a template to begin."), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+    return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
 }
 
-TfrmMDIMain::~TfrmMDIMain() = default;
+} // namespace
+
+TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry,
+                         const QString &executableFolder, QWidget *parent)
+    : QMainWindow(parent),
+      FPrompter(prompter),
+      FDesktop(desktop),
+      FRegistryForStart(std::move(registry)),
+      FExecutableFolder(executableFolder)
+{
+    setObjectName(QStringLiteral("frmMDIMain"));
+    setWindowTitle(AppTitle);
+    resize(927, 572);
+
+    createActions();
+    createMenus();
+    createToolBars();
+
+    pcWorkPages = new QTabWidget(this);
+    pcWorkPages->setObjectName(QStringLiteral("pcWorkPages"));
+    pcWorkPages->setTabsClosable(true);
+    pcWorkPages->setMovable(false);
+    pcWorkPages->setDocumentMode(false);
+    connect(pcWorkPages->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        // Only the user's choice of a tab syncs the window with that page.
+        if (index >= 0 && index != pcWorkPages->currentIndex())
+            QMetaObject::invokeMethod(this, [this] { pcWorkPagesChange(pcWorkPages->currentIndex()); },
+                                      Qt::QueuedConnection);
+    });
+    connect(pcWorkPages, &QTabWidget::tabCloseRequested, this, &TfrmMDIMain::ClosePage);
+
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->setSpacing(0);
+    rightLayout->addWidget(ToolBar2);
+    rightLayout->addWidget(pcWorkPages, 1);
+
+    FTreePanel = new QWidget(this);
+    FTreePanel->setObjectName(QStringLiteral("TreePanel"));
+    FTreePanel->setMinimumWidth(120);
+    auto *treeLayout = new QVBoxLayout(FTreePanel);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto *splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->addWidget(FTreePanel);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({225, 702});
+    setCentralWidget(splitter);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setSizeGripEnabled(true);
+
+    startUp();
+}
+
+TfrmMDIMain::~TfrmMDIMain()
+{
+    shutDown();
+}
+
+// ---- actions, menus, toolbars ----------------------------------------------------
+
+void TfrmMDIMain::createActions()
+{
+    auto make = [this](const QString &caption, const QString &hint, const QIcon &icon = {}) {
+        auto *action = new QAction(icon, caption, this);
+        action->setStatusTip(hint);
+        action->setToolTip(QString()); // hints go to the status bar only
+        return action;
+    };
+    actionAddTemplate = make(tr("Add template"), tr("Add template"), themeIcon("document-new", QStyle::SP_FileIcon));
+    actionAddCatalog = make(tr("Add catalog"), tr("Add catalog"), themeIcon("folder-new", QStyle::SP_FileDialogNewFolder));
+    actionRemove = make(tr("Remove"), tr("Remove"), themeIcon("edit-delete", QStyle::SP_TrashIcon));
+    actionLoadTemplate = make(tr("Load template"), tr("Load template"), themeIcon("document-open", QStyle::SP_DialogOpenButton));
+    actionLoadTemplateFrom = make(tr("Load from"), tr("Load template from any location"),
+                                  themeIcon("document-open-folder", QStyle::SP_DirOpenIcon));
+    actionEditTemplate = make(tr("Edit template"), tr("Edit template"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
+    actAutoFill = make(tr("Auto Fill"), tr("AutoFill"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
+    actionBuild = make(tr("Build"), tr("Build document"), themeIcon("system-run", QStyle::SP_MediaPlay));
+    actEditProfiles = make(tr("Edit profiles"), tr("Edit profiles"));
+    actionOptions = make(tr("Options"), tr("Show options"));
+    actionHelp = make(tr("Help"), tr("View Help"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
+    actionAbout = make(tr("About"), tr("About"));
+    actionClosePage = make(tr("Close"), tr("Close current page"));
+    actionCloseAllPage = make(tr("Close all"), tr("Close all pages"));
+    actionClose = make(tr("Close"), tr("Close Quillform"));
+    actMergeLabels = make(tr("Merge"), tr("Merge tags"));
+    actMergeLabels->setCheckable(true);
+    actionLBLPrev = make(QString(), tr("Previous tag"), themeIcon("go-previous", QStyle::SP_ArrowLeft));
+    actionLBLNext = make(QString(), tr("Next tag"), themeIcon("go-next", QStyle::SP_ArrowRight));
+    actionClearLabel = make(QString(), tr("Clear tags"), themeIcon("edit-clear", QStyle::SP_DialogResetButton));
+    actionBold = make(QString(), tr("Bold"), themeIcon("format-text-bold", QStyle::SP_TitleBarNormalButton));
+    actionItalic = make(QString(), tr("Italic"), themeIcon("format-text-italic", QStyle::SP_TitleBarNormalButton));
+    actionUnderline = make(QString(), tr("Underline"), themeIcon("format-text-underline", QStyle::SP_TitleBarNormalButton));
+    actionStrike = make(QString(), tr("Strike"), themeIcon("format-text-strikethrough", QStyle::SP_TitleBarNormalButton));
+    actionFontColor = make(QString(), tr("Choose font color"), themeIcon("format-text-color", QStyle::SP_TitleBarNormalButton));
+    actionBackGraundColor = make(QString(), tr("Choose background color"), themeIcon("format-fill-color", QStyle::SP_TitleBarNormalButton));
+    for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike})
+        a->setCheckable(true);
+    // A name for each, so that the actions can be found (and tested) by name.
+    const std::pair<QAction *, const char *> names[] = {
+        {actionAddTemplate, "actionAddTemplate"}, {actionAddCatalog, "actionAddCatalog"},
+        {actionRemove, "actionRemove"}, {actionLoadTemplate, "actionLoadTemplate"},
+        {actionLoadTemplateFrom, "actionLoadTemplateFrom"}, {actionEditTemplate, "actionEditTemplate"},
+        {actAutoFill, "actAutoFill"}, {actionBuild, "actionBuild"}, {actEditProfiles, "actEditProfiles"},
+        {actionOptions, "actionOptions"}, {actionHelp, "actionHelp"}, {actionAbout, "actionAbout"},
+        {actionClosePage, "actionClosePage"}, {actionCloseAllPage, "actionCloseAllPage"},
+        {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actionLBLPrev, "actionLBLPrev"},
+        {actionLBLNext, "actionLBLNext"}, {actionClearLabel, "actionClearLabel"}, {actionBold, "actionBold"},
+        {actionItalic, "actionItalic"}, {actionUnderline, "actionUnderline"}, {actionStrike, "actionStrike"},
+        {actionFontColor, "actionFontColor"}, {actionBackGraundColor, "actionBackGraundColor"},
+    };
+    for (const auto &[action, name] : names)
+        action->setObjectName(QString::fromLatin1(name));
+    for (QAction *a : {actionHelp, actionAbout})
+        a->setProperty("category", QStringLiteral("Help"));
+    for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike, actionFontColor, actionBackGraundColor})
+        a->setProperty("category", QStringLiteral("Format"));
+
+    connect(actionLoadTemplateFrom, &QAction::triggered, this, [this] { guarded([this] { LoadTemplateFromFile(); }); });
+    connect(actionBuild, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.BuildDocument(); }); });
+    connect(actAutoFill, &QAction::triggered, this, [this] { guarded([this] { AutoFill(); }); });
+    connect(actionLBLPrev, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.PrevTag(); }); });
+    connect(actionLBLNext, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.NextTag(); }); });
+    connect(actionClearLabel, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ClearValues(); }); });
+    connect(actionBold, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagBold(); }); });
+    connect(actionItalic, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagItalic(); }); });
+    connect(actionUnderline, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagUnderline(); }); });
+    connect(actionStrike, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagStrikeOut(); }); });
+    connect(actMergeLabels, &QAction::triggered, this, [this](bool checked) {
+        withPage([checked](TWorkPage &p) { p.SetMergeTags(checked); });
+    });
+    connect(actionClosePage, &QAction::triggered, this, [this] { ClosePage(pcWorkPages->currentIndex()); });
+    connect(actionCloseAllPage, &QAction::triggered, this, &TfrmMDIMain::CloseAllPages);
+    connect(actionClose, &QAction::triggered, this, &QWidget::close);
+    connect(actionHelp, &QAction::triggered, this, [this] {
+        FDesktop.openDocument(QDir::current().absoluteFilePath(QStringLiteral("help/index.html")));
+    });
+}
+
+void TfrmMDIMain::createMenus()
+{
+    QMenu *file = menuBar()->addMenu(tr("File"));
+    QAction *open = file->addAction(tr("Open"));
+    open->setStatusTip(actionLoadTemplateFrom->statusTip());
+    connect(open, &QAction::triggered, actionLoadTemplateFrom, &QAction::trigger);
+    OpenrecentItem = file->addMenu(tr("Open recent"));
+    OpenrecentItem->setObjectName(QStringLiteral("OpenrecentItem"));
+    file->addSeparator();
+    file->addAction(actionClosePage);
+    file->addAction(actionCloseAllPage);
+    file->addSeparator();
+    QAction *exit = file->addAction(tr("Exit"));
+    exit->setStatusTip(actionClose->statusTip());
+    connect(exit, &QAction::triggered, actionClose, &QAction::trigger);
+
+    QMenu *templates = menuBar()->addMenu(tr("Templates"));
+    templates->addAction(actionLoadTemplate);
+    templates->addSeparator();
+    templates->addAction(actionAddTemplate);
+    templates->addAction(actionAddCatalog);
+    templates->addSeparator();
+    templates->addAction(actionEditTemplate);
+    templates->addSeparator();
+    templates->addAction(actionRemove);
+
+    QMenu *tools = menuBar()->addMenu(tr("Tools"));
+    tools->addAction(actionBuild);
+    tools->addSeparator();
+    tools->addAction(actAutoFill);
+    tools->addAction(actEditProfiles);
+    tools->addSeparator();
+    tools->addAction(actionOptions);
+
+    QMenu *help = menuBar()->addMenu(tr("Help"));
+    help->addAction(actionAbout);
+    help->addAction(actionHelp);
+}
+
+void TfrmMDIMain::createToolBars()
+{
+    ToolBar1 = addToolBar(tr("Templates"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->addActions({actionAddTemplate, actionAddCatalog, actionRemove});
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({actionLoadTemplate, actionLoadTemplateFrom, actionEditTemplate});
+    ToolBar1->addSeparator();
+    ToolBar1->addActions({actAutoFill, actionBuild});
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actionHelp);
+
+    ToolBar2 = new QToolBar(tr("Format"), this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setIconSize(QSize(16, 16));
+    ToolBar2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    chMergeTags = new QCheckBox(tr("Merge"), ToolBar2);
+    chMergeTags->setObjectName(QStringLiteral("chMergeTags"));
+    chMergeTags->setStatusTip(actMergeLabels->statusTip());
+    chMergeTags->setFixedWidth(55);
+    connect(chMergeTags, &QCheckBox::clicked, actMergeLabels, &QAction::trigger);
+    connect(actMergeLabels, &QAction::toggled, chMergeTags, &QCheckBox::setChecked);
+    ToolBar2->addWidget(chMergeTags);
+    ToolBar2->addSeparator();
+    ToolBar2->addActions({actionLBLPrev, actionLBLNext, actionClearLabel});
+    ToolBar2->addSeparator();
+    FFormatSlot = ToolBar2->addSeparator();
+    ToolBar2->addActions({actionBold, actionItalic, actionUnderline, actionStrike});
+    ToolBar2->addSeparator();
+    ToolBar2->addActions({actionFontColor, actionBackGraundColor});
+    ToolBar2->addSeparator();
+    cbProfiles = new QComboBox(ToolBar2);
+    cbProfiles->setObjectName(QStringLiteral("cbProfiles"));
+    cbProfiles->setFixedWidth(123);
+    cbProfiles->setEditable(true);
+    cbProfiles->setInsertPolicy(QComboBox::NoInsert);
+    ToolBar2->addWidget(cbProfiles);
+    auto addButton = [this](QAction *action) {
+        auto *button = new QToolButton(ToolBar2);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        ToolBar2->addWidget(button);
+    };
+    addButton(actAutoFill);
+    addButton(actionBuild);
+}
+
+// ---- start-up and shutdown ---------------------------------------------------------
+
+void TfrmMDIMain::startUp()
+{
+    // Each step's failure is shown and ends the sequence; the window still opens.
+    try {
+        auto registry = FRegistryForStart ? std::move(FRegistryForStart) : TQFOptions::openDefaultRegistry();
+        const QString notice = registry->recoveryNotice();
+        FOptions = std::make_unique<TQFOptions>(std::move(registry), FPrompter, FExecutableFolder);
+        AppOptions = FOptions.get();
+        if (!notice.isEmpty())
+            FPrompter.showMessage(notice);
+        QApplication::setApplicationDisplayName(AppTitle);
+        actMergeLabels->setChecked(AppOptions->GetMergeTags());
+        FApplyFormat = true;
+        LoadRecentFiles();
+        FillTree();
+        QDir().mkpath(QStringLiteral("templates"));
+        FDatabase = std::make_unique<TSQLiteDB>(AppOptions->GetDBPath(), true);
+        FillProfiles();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMDIMain::shutDown()
+{
+    if (FShutDown)
+        return;
+    FShutDown = true;
+    try {
+        if (AppOptions)
+            SaveRecentFiles();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    FDatabase.reset();
+    AppOptions = nullptr;
+    FOptions.reset();
+}
+
+void TfrmMDIMain::closeEvent(QCloseEvent *event)
+{
+    // A page that is loading or building still uses itself and the window.
+    for (int i = 0; i < pcWorkPages->count(); ++i) {
+        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)); page && page->IsBusy()) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMDIMain::showError(const QString &message)
+{
+    emit ErrorShown(message);
+    FPrompter.showError(message);
+}
+
+void TfrmMDIMain::guarded(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    updateBusyState();
+}
+
+// ---- pages ---------------------------------------------------------------------------
+
+TWorkPage *TfrmMDIMain::CurrentWorkPage() const
+{
+    return qobject_cast<TWorkPage *>(pcWorkPages->currentWidget());
+}
+
+void TfrmMDIMain::withPage(const std::function<void(TWorkPage &)> &work)
+{
+    TWorkPage *page = CurrentWorkPage();
+    if (!page || page->IsBusy())
+        return;
+    guarded([&] { work(*page); });
+}
+
+void TfrmMDIMain::OpenTemplate(const QString &path)
+{
+    auto *page = new TWorkPage(FPrompter, &FDesktop, FDatabase.get(), pcWorkPages);
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, QColor(0xD2, 0xE3, 0xFA));
+    page->setPalette(palette);
+    connect(page, &TWorkPage::OnTemplateLoaded, this, &TfrmMDIMain::onTemplateLoaded);
+    connect(page, &TWorkPage::OnTagSelected, this, &TfrmMDIMain::onTagSelected);
+    connect(page, &TWorkPage::PrevTagRequested, actionLBLPrev, &QAction::trigger);
+    connect(page, &TWorkPage::NextTagRequested, actionLBLNext, &QAction::trigger);
+    const int index = pcWorkPages->addTab(page, themeIcon("x-office-document", QStyle::SP_FileIcon),
+                                          QFileInfo(path).fileName());
+    pcWorkPages->setCurrentIndex(index);
+    actionClosePage->setEnabled(false);
+    actionCloseAllPage->setEnabled(false);
+    QPointer<TWorkPage> alive(page);
+    try {
+        page->LoadTemplate(path, chMergeTags->isChecked());
+    } catch (...) {
+        updateBusyState();
+        throw;
+    }
+    updateBusyState();
+}
+
+void TfrmMDIMain::updateBusyState()
+{
+    bool busy = false;
+    for (int i = 0; i < pcWorkPages->count(); ++i)
+        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)))
+            busy = busy || page->IsBusy();
+    actionClosePage->setEnabled(!busy);
+    actionCloseAllPage->setEnabled(!busy);
+    actionClose->setEnabled(!busy);
+}
+
+void TfrmMDIMain::onTemplateLoaded(TWorkPage *page, const QString &fileName)
+{
+    UpdateCaption(QFileInfo(fileName).fileName());
+    SyncFormatControls(page->SelectedTag());
+}
+
+void TfrmMDIMain::onTagSelected(TWorkPage *, TWordLabel *label)
+{
+    SyncFormatControls(label);
+}
+
+void TfrmMDIMain::pcWorkPagesChange(int index)
+{
+    auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(index));
+    if (!page)
+        return;
+    UpdateCaption(pcWorkPages->tabText(index));
+    SyncFormatControls(page->SelectedTag());
+    actMergeLabels->setChecked(page->MergeTags());
+}
+
+void TfrmMDIMain::UpdateCaption(const QString &templateName)
+{
+    setWindowTitle(AppTitle + QStringLiteral(" - [") + templateName + QLatin1Char(']'));
+    QApplication::setApplicationDisplayName(QLatin1Char('[') + templateName + QStringLiteral("] - ") + AppTitle);
+}
+
+void TfrmMDIMain::ClosePage(int index)
+{
+    auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(index));
+    if (!page || page->IsBusy())
+        return;
+    // The tab to the right takes over, or the first when the closed one was last.
+    const bool wasLast = index == pcWorkPages->count() - 1;
+    pcWorkPages->removeTab(index);
+    if (pcWorkPages->count() > 0)
+        pcWorkPages->setCurrentIndex(wasLast ? 0 : index);
+    page->deleteLater();
+}
+
+void TfrmMDIMain::CloseAllPages()
+{
+    while (pcWorkPages->count() > 0) {
+        const int before = pcWorkPages->count();
+        ClosePage(pcWorkPages->currentIndex());
+        if (pcWorkPages->count() == before)
+            return; // a busy page stays
+    }
+}
+
+void TfrmMDIMain::LoadTemplateFromFile()
+{
+    const std::optional<QString> path =
+        FPrompter.chooseOpenFile(QStringLiteral("Templates (*.doc, *.docx, *.rtf) (*.doc *.docx *.rtf)"));
+    if (!path)
+        return;
+    OpenTemplate(*path);
+    AddRecentFile(*path);
+}
+
+// ---- recent files --------------------------------------------------------------------
+
+QStringList TfrmMDIMain::RecentFiles() const
+{
+    QStringList paths;
+    for (const QAction *entry : OpenrecentItem->actions())
+        paths << entry->data().toString();
+    return paths;
+}
+
+void TfrmMDIMain::AddRecentFile(const QString &path)
+{
+    const QList<QAction *> entries = OpenrecentItem->actions();
+    if (entries.size() >= MaxRecentFiles) {
+        OpenrecentItem->removeAction(entries.first());
+        delete entries.first();
+    }
+    // "&" marks an accelerator in a menu caption: double it to show it, and
+    // keep the exact path in the entry's data.
+    QString caption = path;
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction *entry = OpenrecentItem->addAction(themeIcon("document-open-recent", QStyle::SP_FileIcon), caption);
+    entry->setData(path);
+    entry->setStatusTip(path);
+    connect(entry, &QAction::triggered, this, [this, entry] {
+        const QString target = entry->data().toString();
+        guarded([this, target] { OpenTemplate(target); });
+    });
+}
+
+void TfrmMDIMain::LoadRecentFiles()
+{
+    TRegistry &registry = AppOptions->Registry();
+    if (!registry.OpenKey(TQFOptions::RecentKey, false))
+        return;
+    for (const QString &name : registry.GetValueNames()) {
+        if (!registry.ValueExists(name))
+            continue;
+        // A value of another type is skipped here and dropped at the next
+        // save, instead of stopping the whole start-up.
+        try {
+            AddRecentFile(registry.ReadString(name));
+        } catch (const ERegistryException &) {
+            continue;
+        }
+    }
+}
+
+void TfrmMDIMain::SaveRecentFiles()
+{
+    TRegistry &registry = AppOptions->Registry();
+    registry.OpenKey(TQFOptions::RecentKey, true);
+    const QStringList paths = RecentFiles();
+    for (int i = 0; i < paths.size(); ++i)
+        registry.WriteString(QString::number(i), paths[i]);
+    // Values of another type were skipped at start-up; drop them now.
+    for (const QString &name : registry.GetValueNames()) {
+        try {
+            registry.ReadString(name);
+        } catch (const ERegistryException &) {
+            registry.DeleteValue(name);
+        }
+    }
+}
+
+// ---- profiles ------------------------------------------------------------------------
+
+void TfrmMDIMain::FillProfiles()
+{
+    cbProfiles->clear();
+    if (!FDatabase)
+        return;
+    TProfilesManager profiles(*FDatabase);
+    const int count = profiles.Count();
+    for (int i = 0; i < count; ++i) {
+        TProfileData profile;
+        profiles.GetProfile(i, profile);
+        cbProfiles->addItem(profile.Name, profile.Id);
+    }
+}
+
+void TfrmMDIMain::AutoFill()
+{
+    TWorkPage *page = CurrentWorkPage();
+    if (!page)
+        return;
+    if (!FDatabase)
+        throw Exception(tr("No profile database is open."));
+    const int index = cbProfiles->currentIndex();
+    // A typed text that matches no item is no profile.
+    if (index < 0 || cbProfiles->currentText() != cbProfiles->itemText(index))
+        return;
+    page->AutoFill(cbProfiles->itemData(index).toInt());
+}
+
+// ---- tree and formatting controls ---------------------------------------------------
+
+void TfrmMDIMain::FillTree()
+{
+}
+
+void TfrmMDIMain::SyncFormatControls(const TWordLabel *label)
+{
+    FApplyFormat = false;
+    const TFontStyles style = label ? label->Font.Style : TFontStyles();
+    actionBold->setChecked(style.testFlag(TFontStyle::Bold));
+    actionItalic->setChecked(style.testFlag(TFontStyle::Italic));
+    actionUnderline->setChecked(style.testFlag(TFontStyle::Underline));
+    actionStrike->setChecked(style.testFlag(TFontStyle::StrikeOut));
+    FApplyFormat = true;
+}

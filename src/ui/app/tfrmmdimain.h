@@ -1,16 +1,122 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
 
+#include <functional>
+#include <memory>
+
+class IDesktop;
 class IPrompter;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class TRegistry;
+class TSQLiteDB;
+class TWordLabel;
+class TWorkPage;
 
-// The program's main window.
+// The program's main window: the catalog tree, the toolbars, the tabs of
+// work pages, the menus and the status bar. It owns the settings
+// (AppOptions) and the profile database connection.
 class TfrmMDIMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMDIMain(IPrompter &prompter, QWidget *parent = nullptr);
+    // registry: the settings store to use (the user's own when null);
+    // executableFolder: where the default database and catalog live (the
+    // running program's folder when empty).
+    TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry = {},
+                const QString &executableFolder = {}, QWidget *parent = nullptr);
     ~TfrmMDIMain() override;
 
+    TWorkPage *CurrentWorkPage() const;
+    TSQLiteDB *Database() const { return FDatabase.get(); }
+    QTabWidget *WorkPages() const { return pcWorkPages; }
+    QMenu *RecentMenu() const { return OpenrecentItem; }
+    // The recent entries, oldest first.
+    QStringList RecentFiles() const;
+
+    void OpenTemplate(const QString &path);
+    void LoadTemplateFromFile();
+    void AddRecentFile(const QString &path);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void UpdateCaption(const QString &templateName);
+    // Closes the current page or every page; a page that is busy stays.
+    void ClosePage(int index);
+    void CloseAllPages();
+
+    QAction *actionAddTemplate;
+    QAction *actionAddCatalog;
+    QAction *actionRemove;
+    QAction *actionLoadTemplate;
+    QAction *actionLoadTemplateFrom;
+    QAction *actionEditTemplate;
+    QAction *actAutoFill;
+    QAction *actionBuild;
+    QAction *actEditProfiles;
+    QAction *actionOptions;
+    QAction *actionHelp;
+    QAction *actionAbout;
+    QAction *actionClosePage;
+    QAction *actionCloseAllPage;
+    QAction *actionClose;
+    QAction *actMergeLabels;
+    QAction *actionLBLPrev;
+    QAction *actionLBLNext;
+    QAction *actionClearLabel;
+    QAction *actionBold;
+    QAction *actionItalic;
+    QAction *actionUnderline;
+    QAction *actionStrike;
+    QAction *actionFontColor;
+    QAction *actionBackGraundColor;
+
+    QToolBar *ToolBar1;
+    QToolBar *ToolBar2;
+    QCheckBox *chMergeTags;
+    QComboBox *cbProfiles;
+    QTabWidget *pcWorkPages;
+    QMenu *OpenrecentItem;
+
+signals:
+    // A failure shown to the user (for tests and logs).
+    void ErrorShown(const QString &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void startUp();
+    void shutDown();
+    // Runs an action's work; a failure is shown in an error box.
+    void guarded(const std::function<void()> &work);
+    void onTemplateLoaded(TWorkPage *page, const QString &fileName);
+    void onTagSelected(TWorkPage *page, TWordLabel *label);
+    void pcWorkPagesChange(int index);
+    void withPage(const std::function<void(TWorkPage &)> &work);
+    void updateBusyState();
+    void FillProfiles();
+    void AutoFill();
+    void FillTree();
+    // Shows the tag's formatting on the formatting toolbar without applying it back.
+    void SyncFormatControls(const TWordLabel *label);
+    void showError(const QString &message);
+
     IPrompter &FPrompter;
+    IDesktop &FDesktop;
+    std::unique_ptr<TRegistry> FRegistryForStart;
+    QString FExecutableFolder;
+    std::unique_ptr<class TQFOptions> FOptions;
+    std::unique_ptr<TSQLiteDB> FDatabase;
+    bool FApplyFormat = true;
+    QWidget *FTreePanel = nullptr;
+    QAction *FFormatSlot = nullptr; // where the font controls stand on ToolBar2
+    bool FShutDown = false;
 };

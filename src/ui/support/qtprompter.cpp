@@ -3,6 +3,7 @@
 #include "workpage/tfrminplaceedit.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 void TQtPrompter::showMessage(const QString &text)
@@ -29,4 +30,12 @@ std::optional<QString> TQtPrompter::editText(const QString &caption, const QStri
     if (editor.exec() != QDialog::Accepted)
         return std::nullopt;
     return editor.Text();
+}
+
+std::optional<QString> TQtPrompter::chooseOpenFile(const QString &filter)
+{
+    const QString path = QFileDialog::getOpenFileName(FParent, QString(), QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
 }

@@ -14,6 +14,7 @@ public:
     void showError(const QString &text) override;
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> editText(const QString &caption, const QString &text) override;
+    std::optional<QString> chooseOpenFile(const QString &filter) override;
 
 private:
     QWidget *FParent;

@@ -1,5 +1,7 @@
 #include "workpage/tworkpage.h"
 
+#include "db/tprofilesmanager.h"
+#include "exception.h"
 #include "tags/twordlabel.h"
 #include "workpage/tstringgrid.h"
 #include "workpage/tworkarea.h"
@@ -139,4 +141,16 @@ bool TWorkPage::MergeTags() const
 void TWorkPage::SetStatusText(const QString &text)
 {
     FArea->SetStatusText(text);
+}
+
+void TWorkPage::AutoFill(int profileId)
+{
+    if (profileId <= 0)
+        return;
+    if (!FDatabase)
+        throw Exception(tr("No profile database is open."));
+    TAutoFillTags tags;
+    TProfilesManager(*FDatabase).GetAutoFillTags(profileId, tags);
+    for (const TTagData &tag : tags)
+        FArea->SetTagValue(tag.TagName, tag.TagValue);
 }

@@ -43,6 +43,9 @@ public:
     void SetMergeTags(bool merged);
     bool MergeTags() const;
     void SetStatusText(const QString &text);
+    // Writes the profile's values into every row of the same tag name; an id
+    // of 0 or less does nothing. Throws when there is no database.
+    void AutoFill(int profileId);
 
 signals:
     void OnTemplateLoaded(TWorkPage *page, const QString &fileName);

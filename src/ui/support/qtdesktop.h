@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/idesktop.h"
+
+// Opens files with the desktop's default applications (xdg-open underneath).
+class TQtDesktop final : public IDesktop {
+public:
+    bool openDocument(const QString &path) override;
+};
