@@ -257,7 +257,10 @@ TRtfContent TParser::run()
         case TRtfToken::EndOfData:
             break;
         }
-        FBareWordEnd = (token.Type == TRtfToken::ControlWord && !token.Delimited) ? token.End : -1;
+        // The document's first brace also read its \rtf word, which set this.
+        const bool openedDocument = token.Type == TRtfToken::OpenGroup && FStack.size() == 1;
+        if (!openedDocument)
+            FBareWordEnd = (token.Type == TRtfToken::ControlWord && !token.Delimited) ? token.End : -1;
     }
     if (!FStack.empty())
         FLexer.fail(QStringLiteral("the file is truncated: %1 group(s) are not closed")
