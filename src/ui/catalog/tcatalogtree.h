@@ -1,0 +1,132 @@
+#pragma once
+
+#include "catalog/ttempltreedata.h"
+#include "settings/tqfoptions.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+class QAction;
+class QMenu;
+
+// Which of the main window's catalog actions the selected node allows.
+struct TCatalogActionState {
+    bool AddTemplate = false;
+    bool AddCatalog = false;
+    bool Remove = false;
+    bool LoadTemplate = false;
+    bool LoadTemplateFrom = true;
+    bool EditTemplate = false;
+
+    friend bool operator==(const TCatalogActionState &, const TCatalogActionState &) = default;
+};
+
+// The main window's actions the tree enables and its context menu runs.
+// Any of them may be null; the menu item of a null action does nothing.
+struct TCatalogActions {
+    QAction *AddTemplate = nullptr;
+    QAction *AddCatalog = nullptr;
+    QAction *Remove = nullptr;       // also run by the menu's "Delete"
+    QAction *LoadTemplate = nullptr;
+    QAction *LoadTemplateFrom = nullptr;
+    QAction *EditTemplate = nullptr;
+};
+
+enum class TCatalogNodeKind { Root, Folder, Template };
+
+// One node of the tree; owns its record, so whatever deletes the node frees it.
+class TCatalogTreeItem : public QTreeWidgetItem {
+public:
+    static constexpr int ItemType = QTreeWidgetItem::UserType + 1;
+    static constexpr int ImageRole = Qt::UserRole + 1;
+    static constexpr int SelectedImageRole = Qt::UserRole + 2;
+    static constexpr int IsTemplateRole = Qt::UserRole + 3;
+
+    explicit TCatalogTreeItem(const TTemplTreeData &data);
+
+    const TTemplTreeData &Data() const { return FData; }
+    // Changes the record and the node's text to data.Name.
+    void SetData(const TTemplTreeData &data);
+    void SetImages(int image, int selectedImage);
+    int ImageIndex() const;
+    int SelectedImageIndex() const;
+    TCatalogNodeKind Kind() const;
+
+private:
+    TTemplTreeData FData;
+};
+
+// The catalog tree: registered catalogs as roots, below them the folders
+// and template files on disk, listed one level at a time when a node is
+// expanded and dropped again when it is collapsed.
+class TCatalogTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TCatalogTree(QWidget *parent = nullptr);
+    ~TCatalogTree() override;
+
+    // Enables these actions with the selection from now on and lets the
+    // context menu run them.
+    void SetActions(const TCatalogActions &actions);
+
+    // Rebuilds the tree from AppOptions->GetCatalogs() (or from catalogs):
+    // one root per catalog in order; the first is selected and expanded.
+    // Throws what GetCatalogs throws; the tree is then left empty.
+    void FillTree();
+    void FillTree(const TCatalogs &catalogs);
+
+    // Lists node's folder into new children, after dropping the old ones.
+    void FillNode(QTreeWidgetItem *node);
+    // Brings a node in step with the disk: an expanded node is listed anew
+    // (its sub-folders collapse), a collapsed one loses its children and
+    // gets its expand button from the disk.
+    void RefreshNode(QTreeWidgetItem *node);
+    // Adds a child (or a root when parent is null) with the pictures of its
+    // kind and an expand button from the disk for a folder.
+    TCatalogTreeItem *AddNode(QTreeWidgetItem *parent, const TTemplTreeData &data);
+
+    // The record of a node, or null when the node has none.
+    static TCatalogTreeItem *CatalogItem(QTreeWidgetItem *node);
+    static const TTemplTreeData *NodeData(QTreeWidgetItem *node);
+    TCatalogTreeItem *SelectedNode() const;
+
+    static TCatalogActionState ActionStateFor(QTreeWidgetItem *node);
+    TCatalogActionState ActionState() const { return ActionStateFor(currentItem()); }
+
+    // The context menu with its items, for the main window's hints and for tests.
+    QMenu *PopupMenu1() const { return FPopupMenu1; }
+    QAction *Addtemplate1 = nullptr;
+    QAction *Addcatalog1 = nullptr;
+    QAction *Remove1 = nullptr;
+    QAction *Loadtemplate1 = nullptr;
+    QAction *Loadtemplatefrom1 = nullptr;
+    QAction *Edittemplate1 = nullptr;
+    QAction *Delete1 = nullptr;
+
+    // Selects the node at a viewport position and sets the menu's items
+    // for it; false (selection unchanged) when there is no node there.
+    bool PreparePopupMenu(const QPoint &viewportPos);
+
+signals:
+    // The selected node changed (null when none), with what it allows.
+    void SelectedNodeChanged(TCatalogTreeItem *node, const TCatalogActionState &state);
+    // A template node was double-clicked or Enter was pressed on it.
+    void TemplateActivated(const QString &path);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void createPopupMenu();
+    void applyActionState(const TCatalogActionState &state);
+    void onCurrentItemChanged(QTreeWidgetItem *current);
+    void onItemExpanded(QTreeWidgetItem *node);
+    void onItemCollapsed(QTreeWidgetItem *node);
+    void onItemDoubleClicked(QTreeWidgetItem *node);
+    void dropChildren(QTreeWidgetItem *node);
+
+    QMenu *FPopupMenu1 = nullptr;
+    TCatalogActions FActions;
+};
