@@ -7,7 +7,10 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -21,14 +24,28 @@ constexpr const char *kRunPropertyOrder[] = {
     "specVanish", "oMath",
 };
 
+constexpr int kKnownRunProperties = int(std::size(kRunPropertyOrder));
+
+constexpr int rankOf(std::string_view local)
+{
+    for (int i = 0; i < kKnownRunProperties; ++i)
+        if (local == kRunPropertyOrder[i])
+            return i;
+    return kKnownRunProperties;
+}
+
 int runPropertyRank(const char *local)
 {
+    static const std::unordered_map<std::string_view, int> ranks = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (int i = 0; i < kKnownRunProperties; ++i)
+            m.emplace(kRunPropertyOrder[i], i);
+        return m;
+    }();
     if (!local)
-        return 1000; // extensions of other namespaces follow the standard ones
-    for (size_t i = 0; i < std::size(kRunPropertyOrder); ++i)
-        if (std::strcmp(kRunPropertyOrder[i], local) == 0)
-            return int(i);
-    return std::strcmp(local, "rPrChange") == 0 ? 2000 : 1000;
+        return kKnownRunProperties; // extensions of other namespaces follow the standard ones
+    const auto it = ranks.find(local);
+    return it == ranks.end() ? kKnownRunProperties : it->second;
 }
 
 QString partFolder(const QString &part)
@@ -58,6 +75,20 @@ bool endsWith(const char *text, const char *suffix)
 {
     const size_t n = std::strlen(text), m = std::strlen(suffix);
     return n >= m && std::strcmp(text + n - m, suffix) == 0;
+}
+
+// The byte index in UTF-8 text of a UTF-16 offset, counting as
+// QString::fromUtf8 does (four-byte sequences are two units).
+size_t utf8IndexOf(std::string_view text, int utf16Offset)
+{
+    size_t i = 0;
+    for (int units = 0; i < text.size() && units < utf16Offset;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+        units += length == 4 ? 2 : 1;
+        i = std::min(text.size(), i + length);
+    }
+    return i;
 }
 
 bool isElement(const pugi::xml_node &node)
@@ -454,13 +485,17 @@ TDocxBackend::TSplit TDocxBackend::splitRunAt(int pos)
     pugi::xml_node run = node.parent();
     const int offset = pos - segment.Start;
     if (segment.Kind == TSegKind::Text && offset > 0) {
-        const QString text = QString::fromUtf8(node.text().get());
-        node.text().set(text.left(offset).toUtf8().constData());
+        const std::string_view text = node.text().get();
+        const size_t cut = utf8IndexOf(text, offset);
+        const std::string head(text.substr(0, cut)), tail(text.substr(cut));
+        node.text().set(head.c_str());
         pugi::xml_attribute space = node.attribute("xml:space");
         if (!space)
             space = node.append_attribute("xml:space");
         space.set_value("preserve");
-        node = newTextElement(run, node, text.mid(offset));
+        node = run.insert_child_after(FW.q("t").c_str(), node);
+        node.append_attribute("xml:space").set_value("preserve");
+        node.text().set(tail.c_str());
     }
     bool contentBefore = false;
     for (pugi::xml_node n = node.previous_sibling(); n && !contentBefore; n = n.previous_sibling())
@@ -526,32 +561,80 @@ pugi::xml_node TDocxBackend::createRunAt(int pos)
 
 namespace {
 
-pugi::xml_node ensureChild(const TWNames &w, pugi::xml_node rPr, const char *local)
-{
-    if (pugi::xml_node existing = w.child(rPr, local))
-        return existing;
-    const int rank = runPropertyRank(local);
-    for (pugi::xml_node n = rPr.first_child(); n; n = n.next_sibling())
-        if (isElement(n) && runPropertyRank(w.local(n)) > rank)
-            return rPr.insert_child_before(w.q(local).c_str(), n);
-    return rPr.append_child(w.q(local).c_str());
-}
+// Finds and adds elements of one w:rPr in schema order, after one pass
+// over its children.
+class TRunPropsEditor {
+public:
+    TRunPropsEditor(const TWNames &w, pugi::xml_node rPr) : W(w), FRPr(rPr)
+    {
+        for (pugi::xml_node n = rPr.first_child(); n; n = n.next_sibling()) {
+            if (!isElement(n))
+                continue;
+            const int rank = runPropertyRank(W.local(n));
+            if (rank < kKnownRunProperties) {
+                if (!FSlots[rank])
+                    FSlots[rank] = n;
+            } else if (!FFirstOther) {
+                FFirstOther = n;
+            }
+        }
+    }
+
+    template<int Rank>
+    pugi::xml_node ensure()
+    {
+        static_assert(Rank < kKnownRunProperties);
+        if (FSlots[Rank])
+            return FSlots[Rank];
+        const char *name = W.q(kRunPropertyOrder[Rank]).c_str();
+        pugi::xml_node before = FFirstOther;
+        for (int r = Rank + 1; r < kKnownRunProperties; ++r)
+            if (FSlots[r]) {
+                before = FSlots[r];
+                break;
+            }
+        FSlots[Rank] = before ? FRPr.insert_child_before(name, before) : FRPr.append_child(name);
+        return FSlots[Rank];
+    }
+
+    template<int Rank>
+    void remove()
+    {
+        if (FSlots[Rank])
+            FRPr.remove_child(FSlots[Rank]);
+        FSlots[Rank] = pugi::xml_node();
+    }
+
+    void setVal(pugi::xml_node e, const char *value) { setAttr(e, W.q("val"), value); }
+
+    static void setAttr(pugi::xml_node e, const std::string &name, const char *value)
+    {
+        pugi::xml_attribute a = e.attribute(name.c_str());
+        if (!a)
+            a = e.append_attribute(name.c_str());
+        a.set_value(value);
+    }
+
+    template<int Rank>
+    void setToggle(bool on)
+    {
+        pugi::xml_node e = ensure<Rank>();
+        if (on)
+            e.remove_attribute(W.q("val").c_str());
+        else
+            setVal(e, "0");
+    }
+
+private:
+    const TWNames &W;
+    pugi::xml_node FRPr;
+    pugi::xml_node FSlots[kKnownRunProperties];
+    pugi::xml_node FFirstOther;
+};
 
 void setAttr(pugi::xml_node e, const std::string &name, const char *value)
 {
-    pugi::xml_attribute a = e.attribute(name.c_str());
-    if (!a)
-        a = e.append_attribute(name.c_str());
-    a.set_value(value);
-}
-
-void setToggle(const TWNames &w, pugi::xml_node rPr, const char *local, bool on)
-{
-    pugi::xml_node e = ensureChild(w, rPr, local);
-    if (on)
-        e.remove_attribute(w.q("val").c_str());
-    else
-        setAttr(e, w.q("val"), "0");
+    TRunPropsEditor::setAttr(e, name, value);
 }
 
 } // namespace
@@ -563,8 +646,9 @@ void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
     pugi::xml_node rPr = FW.child(run, "rPr");
     if (!rPr)
         rPr = run.prepend_child(FW.q("rPr").c_str());
+    TRunPropsEditor props(FW, rPr);
     if (change.Name) {
-        pugi::xml_node fonts = ensureChild(FW, rPr, "rFonts");
+        pugi::xml_node fonts = props.ensure<rankOf("rFonts")>();
         for (const char *theme : {"asciiTheme", "hAnsiTheme", "eastAsiaTheme", "cstheme"})
             fonts.remove_attribute(FW.q(theme).c_str());
         const QByteArray name = change.Name->toUtf8();
@@ -573,45 +657,46 @@ void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
     }
     if (change.Size) {
         const QByteArray halfPoints = QByteArray::number(qMax(1, qRound(*change.Size * 2)));
-        setAttr(ensureChild(FW, rPr, "sz"), FW.q("val"), halfPoints.constData());
-        setAttr(ensureChild(FW, rPr, "szCs"), FW.q("val"), halfPoints.constData());
+        props.setVal(props.ensure<rankOf("sz")>(), halfPoints.constData());
+        props.setVal(props.ensure<rankOf("szCs")>(), halfPoints.constData());
     }
     if (change.Bold)
-        setToggle(FW, rPr, "b", *change.Bold);
+        props.setToggle<rankOf("b")>(*change.Bold);
     if (change.Italic)
-        setToggle(FW, rPr, "i", *change.Italic);
+        props.setToggle<rankOf("i")>(*change.Italic);
     if (change.StrikeThrough)
-        setToggle(FW, rPr, "strike", *change.StrikeThrough);
+        props.setToggle<rankOf("strike")>(*change.StrikeThrough);
     if (change.Underline) {
         const char *kind = *change.Underline == WordConst::wdUnderlineNone
             ? "none" : DocxValues::underlineName(*change.Underline);
-        setAttr(ensureChild(FW, rPr, "u"), FW.q("val"), kind);
+        props.setVal(props.ensure<rankOf("u")>(), kind);
     }
     if (change.Color) {
-        pugi::xml_node color = ensureChild(FW, rPr, "color");
+        pugi::xml_node color = props.ensure<rankOf("color")>();
         // A theme colour would win over the value written here.
         for (const char *theme : {"themeColor", "themeTint", "themeShade"})
             color.remove_attribute(FW.q(theme).c_str());
         const quint32 c = *change.Color;
-        const QByteArray value = c >= WordConst::wdColorAutomatic
-            ? QByteArray("auto")
-            : QByteArray::number((c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF), 16)
-                  .rightJustified(6, '0').toUpper();
-        setAttr(color, FW.q("val"), value.constData());
+        char value[8] = "auto";
+        if (c < WordConst::wdColorAutomatic)
+            std::snprintf(value, sizeof value, "%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        props.setVal(color, value);
     }
     if (change.HighlightColorIndex) {
         const int index = *change.HighlightColorIndex;
         if (index >= 1 && index <= 16) {
-            setAttr(ensureChild(FW, rPr, "highlight"), FW.q("val"), DocxValues::highlightName(index));
+            props.setVal(props.ensure<rankOf("highlight")>(), DocxValues::highlightName(index));
         } else {
-            rPr.remove_child(FW.q("highlight").c_str());
-            pugi::xml_node para = run.parent();
-            while (para && !FW.is(para, "p"))
-                para = para.parent();
-            const QString characterStyle = QString::fromUtf8(FW.val(FW.child(rPr, "rStyle")));
-            // Only a style's highlight needs an explicit "none" over it.
-            if (FStyles->styleBase(paragraphStyleOf(para), characterStyle).Highlight.value_or(0) != 0)
-                setAttr(ensureChild(FW, rPr, "highlight"), FW.q("val"), "none");
+            props.remove<rankOf("highlight")>();
+            if (FStyles->stylesHighlight()) {
+                pugi::xml_node para = run.parent();
+                while (para && !FW.is(para, "p"))
+                    para = para.parent();
+                const QString characterStyle = QString::fromUtf8(FW.val(FW.child(rPr, "rStyle")));
+                // Only a style's highlight needs an explicit "none" over it.
+                if (FStyles->styleBase(paragraphStyleOf(para), characterStyle).Highlight.value_or(0) != 0)
+                    props.setVal(props.ensure<rankOf("highlight")>(), "none");
+            }
         }
     }
 }
@@ -792,7 +877,9 @@ std::unique_ptr<IDocumentBackend> TDocxBackend::Clone() const
 {
     std::unique_ptr<TDocxBackend> copy(new TDocxBackend(FPackage, FFileName));
     copy->FDocumentPart = FDocumentPart;
-    copy->FStyles = FStyles;
+    // Its own styles: their cache fills as formats are read, and a copy may
+    // be used on another thread.
+    copy->FStyles = std::make_shared<const TDocxStyles>(*FStyles);
     copy->FDocument = std::make_unique<pugi::xml_document>();
     copy->FDocument->reset(*FDocument);
     copy->FW = FW;

@@ -73,7 +73,7 @@ private:
     TDocxPackage FPackage;
     QString FFileName;
     QString FDocumentPart;
-    std::shared_ptr<const TDocxStyles> FStyles; // never changed once loaded
+    std::shared_ptr<const TDocxStyles> FStyles;
     std::unique_ptr<pugi::xml_document> FDocument;
     TWNames FW;
     bool FIndexValid = false;

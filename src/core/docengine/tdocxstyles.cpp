@@ -166,7 +166,9 @@ TDocxStyles::TDocxStyles(const pugi::xml_document *styles, const pugi::xml_docum
         TStyle &record = FStyles[id];
         record.BasedOn = QString::fromUtf8(w.val(w.child(style, "basedOn")));
         record.Props = parseRunProps(w.child(style, "rPr"), w);
+        FStylesHighlight = FStylesHighlight || record.Props.Highlight.value_or(0) != 0;
     }
+    FStylesHighlight = FStylesHighlight || FDefaults.Highlight.value_or(0) != 0;
 }
 
 TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w) const

@@ -49,6 +49,8 @@ public:
     // with the word processor's fallbacks for what nothing sets.
     TRunProps effective(const QString &paragraphStyle, const QString &characterStyle,
                         const TRunProps &direct) const;
+    // Whether any style or the defaults set a highlight (hardly ever).
+    bool stylesHighlight() const { return FStylesHighlight; }
 
 private:
     struct TStyle {
@@ -62,6 +64,7 @@ private:
     QHash<QString, TStyle> FStyles;
     QString FDefaultParagraphStyle;
     QString FDefaultCharacterStyle;
+    bool FStylesHighlight = false;
     mutable QHash<QString, TRunProps> FBaseCache;
 };
 

@@ -5,9 +5,16 @@
 
 #include <pugixml.hpp>
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 // XML helpers shared by the parts of the .docx back end.
 namespace DocxXml {
@@ -32,6 +39,17 @@ QByteArray serialise(const pugi::xml_document &document);
 class TWNames {
 public:
     TWNames() : FPrefix("w:") { init(); }
+    // Copies start with empty caches: the fast slots point into the
+    // source's own table.
+    TWNames(const TWNames &other) : FPrefix(other.FPrefix) { init(); }
+    TWNames &operator=(const TWNames &other)
+    {
+        if (this != &other) {
+            FPrefix = other.FPrefix;
+            init();
+        }
+        return *this;
+    }
     // Takes the prefix from the namespace declarations of the root element.
     explicit TWNames(const pugi::xml_node &root);
 
@@ -48,7 +66,21 @@ public:
         const char *l = local(node);
         return l && std::strcmp(l, localName) == 0;
     }
-    std::string q(const char *localName) const { return FPrefix + localName; }
+    // The qualified name; cached, as edits ask for the same few names
+    // thousands of times.
+    const std::string &q(const char *localName) const
+    {
+        // Callers pass literals: their address finds the name without
+        // hashing; the comparison keeps any other pointer correct.
+        TFast &fast = FFast[(reinterpret_cast<quintptr>(localName) >> 2) % kFastSlots];
+        if (fast.Key == localName && std::strcmp(fast.Name->c_str() + FPrefix.size(), localName) == 0)
+            return *fast.Name;
+        auto it = FNames.find(std::string_view(localName));
+        if (it == FNames.end())
+            it = FNames.emplace(localName, FPrefix + localName).first;
+        fast = {localName, &it->second};
+        return it->second;
+    }
     pugi::xml_node child(const pugi::xml_node &node, const char *localName) const
     {
         return node.child(q(localName).c_str());
@@ -62,8 +94,24 @@ public:
     bool hasVal(const pugi::xml_node &node) const { return bool(node.attribute(FVal.c_str())); }
 
 private:
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     std::string FPrefix; // with the colon, or empty for the default namespace
     std::string FVal;
+    struct TFast {
+        const char *Key = nullptr;
+        const std::string *Name = nullptr;
+    };
+    static constexpr size_t kFastSlots = 64;
+    mutable std::unordered_map<std::string, std::string, THash, std::equal_to<>> FNames;
+    mutable TFast FFast[kFastSlots]; // points into FNames, whose nodes never move
 
-    void init() { FVal = FPrefix + "val"; }
+    void init()
+    {
+        FVal = FPrefix + "val";
+        FNames.clear();
+        std::fill(std::begin(FFast), std::end(FFast), TFast());
+    }
 };
