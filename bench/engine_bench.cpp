@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QMap>
 #include <QSet>
@@ -185,6 +186,24 @@ int childFloor(const QString &path, const QString &output, bool write)
     return 0;
 }
 
+// The same template as RTF, written by the engine's own RTF writer.
+void writeRtfTemplate(const QString &docxPath, const QString &rtfPath)
+{
+    TWordReport word;
+    word.OpenDocument(docxPath, false);
+    word.SaveAsRTF(rtfPath);
+}
+
+// Reading an RTF file at all: its bytes into memory.
+int childRtfRead(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray data = file.readAll();
+    return data.isEmpty() ? 1 : 0;
+}
+
 int childScan(const QString &path)
 {
     TWordReport word;
@@ -304,6 +323,8 @@ int main(int argc, char *argv[])
                 return timed([&] { return childFloor(path, output, false); });
             if (step == QLatin1String("floor"))
                 return timed([&] { return childFloor(path, output, true); });
+            if (step == QLatin1String("rtf-read"))
+                return timed([&] { return childRtfRead(path); });
             if (step == QLatin1String("scan"))
                 return timed([&] { return childScan(path); });
             if (step == QLatin1String("build-merged"))
@@ -357,6 +378,22 @@ int main(int argc, char *argv[])
         std::printf("%-8d %-15s %10s %10s %8.2f %10s\n", tags, "memory", "", "", merged.PeakMb / floor.PeakMb,
                     "(build/floor)");
         std::fflush(stdout);
+    }
+    if (sizes.contains(10000)) {
+        // The RTF template of 10,000 tags: the same content through the RTF back end.
+        const QString docx = dir.filePath(QStringLiteral("bench-10000.docx"));
+        const QString rtf = dir.filePath(QStringLiteral("bench-10000.rtf"));
+        const QString out = dir.filePath(QStringLiteral("bench-10000-out.rtf"));
+        writeRtfTemplate(docx, rtf);
+        const TFigure read = best({QStringLiteral("--child"), QStringLiteral("rtf-read"), rtf}, 3);
+        const TFigure scan = best({QStringLiteral("--child"), QStringLiteral("scan"), rtf}, 3);
+        const TFigure merged = best({QStringLiteral("--child"), QStringLiteral("build-merged"), rtf, out}, 3);
+        const TFigure unmerged = best({QStringLiteral("--child"), QStringLiteral("build-unmerged"), rtf, out}, 3);
+        std::printf("\nRTF template, 10,000 tags (%lld KB):\n", static_cast<long long>(QFileInfo(rtf).size() / 1024));
+        std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "file read", read.Ms, "", "", read.PeakMb);
+        std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "scan", scan.Ms, "", "", scan.PeakMb);
+        std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "build merged", merged.Ms, "", "", merged.PeakMb);
+        std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "build unmerged", unmerged.Ms, "", "", unmerged.PeakMb);
     }
     if (sizes.contains(10000) && sizes.contains(50000)) {
         std::printf("\ngrowth from 10,000 to 50,000 tags (5x the tags; linear is about 5):\n");

@@ -1,6 +1,8 @@
 #include "qftest.h"
 
 #include "app/tfrmmdimain.h"
+#include "catalog/tcatalogtree.h"
+#include "catalog/ttempltreedata.h"
 #include "memorysettingsfile.h"
 #include "platform/idesktop.h"
 #include "platform/tregistry.h"
@@ -46,6 +48,7 @@ private slots:
     void pagesAndTheMergeBox();
     void closingPages();
     void actionsWithoutPageDoNothing();
+    void treeOpensTemplates();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -234,6 +237,34 @@ void TfrmMDIMainTest::actionsWithoutPageDoNothing()
     QVERIFY(FPrompter.errors.isEmpty());
     QVERIFY(FPrompter.messages.isEmpty());
     QVERIFY(FDesktop.opened.isEmpty());
+}
+
+void TfrmMDIMainTest::treeOpensTemplates()
+{
+    QDir().mkpath(FDir.filePath(QStringLiteral("app/templates")));
+    QFile::copy(QfTest::fixturePath(QStringLiteral("ui-abab.docx")), FDir.filePath(QStringLiteral("app/templates/Offer.docx")));
+    auto window = start();
+    TCatalogTree *tree = window->TemplsTree;
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    QCOMPARE(TCatalogTree::NodeData(root)->Name, QStringLiteral("templates"));
+
+    // A catalog selected: "Load template" does nothing.
+    tree->setCurrentItem(root);
+    window->actionLoadTemplate->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+
+    root->setExpanded(true);
+    QTreeWidgetItem *offer = root->child(0);
+    QVERIFY(offer);
+    QVERIFY(TCatalogTree::NodeData(offer)->IsTemplate);
+    tree->setCurrentItem(offer);
+    QVERIFY(window->actionEditTemplate->isEnabled());
+    window->actionLoadTemplate->trigger();
+    QCOMPARE(window->WorkPages()->count(), 1);
+    QCOMPARE(window->RecentFiles(), QStringList{FDir.filePath(QStringLiteral("app/templates/Offer.docx"))});
+    window->actionEditTemplate->trigger();
+    QCOMPARE(FDesktop.opened, QStringList{FDir.filePath(QStringLiteral("app/templates/Offer.docx"))});
 }
 
 QF_TEST(TfrmMDIMainTest)

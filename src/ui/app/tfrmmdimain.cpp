@@ -1,5 +1,7 @@
 #include "app/tfrmmdimain.h"
 
+#include "catalog/tcatalogtree.h"
+#include "catalog/ttempltreedata.h"
 #include "db/tprofilesmanager.h"
 #include "db/tsqlitedb.h"
 #include "platform/idesktop.h"
@@ -79,6 +81,12 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     FTreePanel->setMinimumWidth(120);
     auto *treeLayout = new QVBoxLayout(FTreePanel);
     treeLayout->setContentsMargins(0, 0, 0, 0);
+    TemplsTree = new TCatalogTree(FTreePanel);
+    treeLayout->addWidget(TemplsTree);
+    TemplsTree->SetActions({actionAddTemplate, actionAddCatalog, actionRemove, actionLoadTemplate,
+                            actionLoadTemplateFrom, actionEditTemplate});
+    connect(TemplsTree, &TCatalogTree::TemplateActivated, this,
+            [this] { guarded([this] { LoadSelectedTemplate(); }); });
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(FTreePanel);
@@ -156,6 +164,8 @@ void TfrmMDIMain::createActions()
     for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike, actionFontColor, actionBackGraundColor})
         a->setProperty("category", QStringLiteral("Format"));
 
+    connect(actionLoadTemplate, &QAction::triggered, this, [this] { guarded([this] { LoadSelectedTemplate(); }); });
+    connect(actionEditTemplate, &QAction::triggered, this, [this] { guarded([this] { EditSelectedTemplate(); }); });
     connect(actionLoadTemplateFrom, &QAction::triggered, this, [this] { guarded([this] { LoadTemplateFromFile(); }); });
     connect(actionBuild, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.BuildDocument(); }); });
     connect(actAutoFill, &QAction::triggered, this, [this] { guarded([this] { AutoFill(); }); });
@@ -546,6 +556,26 @@ void TfrmMDIMain::AutoFill()
 
 void TfrmMDIMain::FillTree()
 {
+    TemplsTree->FillTree();
+}
+
+void TfrmMDIMain::LoadSelectedTemplate()
+{
+    const TTemplTreeData *data = TCatalogTree::NodeData(TemplsTree->SelectedNode());
+    if (!data || !data->IsTemplate)
+        return;
+    const QString path = data->Path;
+    OpenTemplate(path);
+    AddRecentFile(path);
+}
+
+void TfrmMDIMain::EditSelectedTemplate()
+{
+    const TTemplTreeData *data = TCatalogTree::NodeData(TemplsTree->SelectedNode());
+    if (!data || !data->IsTemplate)
+        return;
+    if (!FDesktop.openDocument(data->Path))
+        throw Exception(tr("No application could open %1.").arg(data->Path));
 }
 
 void TfrmMDIMain::SyncFormatControls(const TWordLabel *label)

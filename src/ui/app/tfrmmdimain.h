@@ -18,6 +18,7 @@ class TRegistry;
 class TSQLiteDB;
 class TWordLabel;
 class TWorkPage;
+class TCatalogTree;
 
 // The program's main window: the catalog tree, the toolbars, the tabs of
 // work pages, the menus and the status bar. It owns the settings
@@ -40,6 +41,10 @@ public:
     QStringList RecentFiles() const;
 
     void OpenTemplate(const QString &path);
+    // Opens the template selected in the tree and records it in the recent list.
+    void LoadSelectedTemplate();
+    // Hands the selected template to the desktop's application for editing.
+    void EditSelectedTemplate();
     void LoadTemplateFromFile();
     void AddRecentFile(const QString &path);
     void LoadRecentFiles();
@@ -80,6 +85,7 @@ public:
     QCheckBox *chMergeTags;
     QComboBox *cbProfiles;
     QTabWidget *pcWorkPages;
+    TCatalogTree *TemplsTree;
     QMenu *OpenrecentItem;
 
 signals:
