@@ -1,0 +1,30 @@
+#include "tformatcontrols.h"
+
+#include "tags/twordlabel.h"
+#include "tfontnamecombo.h"
+#include "tfontsizebox.h"
+
+#include <QAction>
+
+namespace {
+// setChecked emits toggled, never triggered, so the tag is not toggled back.
+void showStyle(QAction *action, const TWordLabel &tag, TFontStyle style)
+{
+    if (action)
+        action->setChecked(tag.Font.Style.testFlag(style));
+}
+} // namespace
+
+void TFormatControls::SyncFormatControls(const TWordLabel *tag) const
+{
+    if (!tag)
+        return;
+    if (FontName)
+        FontName->SelectFontName(tag->Font.Name);
+    if (FontSize)
+        FontSize->ShowSize(tag->Font.Size);
+    showStyle(Bold, *tag, TFontStyle::Bold);
+    showStyle(Italic, *tag, TFontStyle::Italic);
+    showStyle(Underline, *tag, TFontStyle::Underline);
+    showStyle(Strike, *tag, TFontStyle::StrikeOut);
+}
