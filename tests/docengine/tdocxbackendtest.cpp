@@ -158,6 +158,13 @@ void TDocxBackendTest::rejectsBrokenInput_data()
     QTest::newRow("zip without document.xml")
         << zip({{QStringLiteral("readme.txt"), "hello"}}) << "word/document.xml is missing"
         << WordConst::ErrBadFile;
+    QByteArray corrupt = simple;
+    // The main part is the last entry: its deflated data ends where the
+    // central directory starts.
+    const qsizetype centralDirectory = corrupt.indexOf("PK\x01\x02");
+    for (qsizetype i = centralDirectory - 40; i < centralDirectory - 10; ++i)
+        corrupt[i] = char(corrupt[i] ^ 0x5A);
+    QTest::newRow("corrupt entry data") << corrupt << "word/document.xml" << WordConst::ErrBadFile;
     QTest::newRow("malformed XML") << docx(para("<w:r><w:t>x</w:r>")) << "not well-formed"
                                    << WordConst::ErrBadFile;
     QTest::newRow("DOCTYPE with entities")

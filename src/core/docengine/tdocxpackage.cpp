@@ -234,7 +234,9 @@ TDocxPackage TDocxPackage::fromBytes(QByteArray bytes, const QString &displayNam
     if (package.FBytes.isEmpty())
         package.fail(QStringLiteral("the file is empty"));
     QString problem;
-    ZipHandle archive = openArchive(package.FBytes, ZIP_RDONLY | ZIP_CHECKCONS, &problem);
+    // No ZIP_CHECKCONS: other producers' archives often differ in harmless
+    // header details; every entry read is still checked against its CRC.
+    ZipHandle archive = openArchive(package.FBytes, ZIP_RDONLY, &problem);
     if (!archive)
         package.fail(QStringLiteral("not a valid .docx package (") + problem + QLatin1Char(')'));
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);

@@ -180,13 +180,16 @@ TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w
             continue;
         if (std::strcmp(name, "rFonts") == 0) {
             // A theme attribute takes precedence over the explicit name.
+            // A theme font without a theme part falls back to the name.
             for (const char *attr : {"asciiTheme", "ascii", "hAnsiTheme", "hAnsi"}) {
                 const pugi::xml_attribute a = w.attr(e, attr);
-                if (!a)
-                    continue;
-                props.Font = std::strstr(attr, "Theme") ? FTheme.resolve(a.value())
-                                                        : QString::fromUtf8(a.value());
-                break;
+                const QString font = !a ? QString()
+                    : std::strstr(attr, "Theme") ? FTheme.resolve(a.value())
+                                                 : QString::fromUtf8(a.value());
+                if (!font.isEmpty()) {
+                    props.Font = font;
+                    break;
+                }
             }
         } else if (std::strcmp(name, "sz") == 0) {
             const int halfPoints = std::atoi(w.val(e));
