@@ -8,12 +8,27 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QTest>
 
 namespace {
+
+QImage paintEntry(const QAbstractItemDelegate &delegate, const QModelIndex &index, const QFont &font)
+{
+    QImage image(240, 16, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.rect = image.rect();
+    option.font = font;
+    option.state = QStyle::State_Enabled;
+    delegate.paint(&painter, option, index);
+    return image;
+}
 
 QList<double> sizes(const QSignalSpy &spy)
 {
@@ -33,6 +48,7 @@ private slots:
     void init();
     void cleanup();
     void fontListHoldsInstalledFamilies();
+    void entriesAreDrawnInTheirOwnFont();
     void onlyTheUserChoosesAFontName();
     void typedSizes_data();
     void typedSizes();
@@ -104,6 +120,24 @@ void TFormatControlsTest::fontListHoldsInstalledFamilies()
     option.initFrom(FName->view());
     const QModelIndex first = FName->model()->index(0, 0);
     QCOMPARE(FName->itemDelegate()->sizeHint(option, first).height(), 16);
+}
+
+// Each entry looks like its name written in that family.
+void TFormatControlsTest::entriesAreDrawnInTheirOwnFont()
+{
+    const QFont base = FName->font();
+    const QStyledItemDelegate plain;
+    int differing = 0;
+    for (int i = 0; i < FName->count(); ++i) {
+        const QModelIndex index = FName->model()->index(i, 0);
+        QFont own(base);
+        own.setFamily(FFamilies[i]);
+        const QImage drawn = paintEntry(*FName->itemDelegate(), index, base);
+        QVERIFY2(drawn == paintEntry(plain, index, own), qPrintable(FFamilies[i]));
+        if (drawn != paintEntry(plain, index, base))
+            ++differing;
+    }
+    QVERIFY2(differing > 0, "no entry looks different from the list's own font");
 }
 
 void TFormatControlsTest::onlyTheUserChoosesAFontName()
