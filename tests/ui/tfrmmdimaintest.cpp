@@ -1,6 +1,10 @@
 #include "qftest.h"
 
+#include "app/tfontnamecombo.h"
+#include "app/tfontsizebox.h"
+#include "app/tfrmcolorinput.h"
 #include "app/tfrmmdimain.h"
+#include "tags/twordlabel.h"
 #include "catalog/tcatalogtree.h"
 #include "catalog/ttempltreedata.h"
 #include "memorysettingsfile.h"
@@ -49,6 +53,7 @@ private slots:
     void closingPages();
     void actionsWithoutPageDoNothing();
     void treeOpensTemplates();
+    void formattingToolbar();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -265,6 +270,42 @@ void TfrmMDIMainTest::treeOpensTemplates()
     QCOMPARE(window->RecentFiles(), QStringList{FDir.filePath(QStringLiteral("app/templates/Offer.docx"))});
     window->actionEditTemplate->trigger();
     QCOMPARE(FDesktop.opened, QStringList{FDir.filePath(QStringLiteral("app/templates/Offer.docx"))});
+}
+
+void TfrmMDIMainTest::formattingToolbar()
+{
+    auto window = start();
+    window->OpenTemplate(templatePath(QStringLiteral("Letter.docx")));
+    TWorkPage *page = window->CurrentWorkPage();
+    for (int i = 0; i < 4; ++i)
+        window->actionLBLNext->trigger();
+    TWordLabel *total = page->SelectedTag();
+    QCOMPARE(total->TagName, QStringLiteral("Total"));
+    QVERIFY(window->actionBold->isChecked()); // the toolbar follows the current tag
+    QVERIFY(!window->actionItalic->isChecked());
+
+    window->actionItalic->trigger();
+    QVERIFY(total->Font.Style.testFlag(TFontStyle::Italic));
+    QVERIFY(window->actionItalic->isChecked());
+    window->actionBold->trigger();
+    QVERIFY(!total->Font.Style.testFlag(TFontStyle::Bold));
+    QVERIFY(!window->actionBold->isChecked());
+
+    emit window->actFontSize->SizeChosen(10.5);
+    QCOMPARE(total->Font.Size, 10.5);
+    emit window->actFontName->FontNameChosen(QStringLiteral("DejaVu Sans"));
+    QCOMPARE(total->Font.Name, QStringLiteral("DejaVu Sans"));
+    emit window->FontColorPopup->ColorChosen(0x0000FF, ckFont);
+    QCOMPARE(total->Font.Color, TColor(0x0000FF));
+    emit window->BackColorPopup->ColorChosen(0x00FFFF, ckBackground);
+    QCOMPARE(total->HighlightColor, TColor(0x00FFFF));
+    emit window->BackColorPopup->ColorChosen(clNone, ckBackground);
+    QCOMPARE(total->HighlightColor, clNone);
+
+    // Moving to another tag shows its formatting and applies nothing back.
+    window->actionLBLPrev->trigger();
+    QCOMPARE(page->SelectedTag()->Font.Size, 12.0);
+    QCOMPARE(total->Font.Size, 10.5);
 }
 
 QF_TEST(TfrmMDIMainTest)

@@ -1,5 +1,9 @@
 #include "app/tfrmmdimain.h"
 
+#include "app/tfontnamecombo.h"
+#include "app/tfontsizebox.h"
+#include "app/tformatcontrols.h"
+#include "app/tfrmcolorinput.h"
 #include "catalog/tcatalogtree.h"
 #include "catalog/ttempltreedata.h"
 #include "db/tprofilesmanager.h"
@@ -15,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -172,16 +177,32 @@ void TfrmMDIMain::createActions()
     connect(actionLBLPrev, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.PrevTag(); }); });
     connect(actionLBLNext, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.NextTag(); }); });
     connect(actionClearLabel, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ClearValues(); }); });
-    connect(actionBold, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagBold(); }); });
-    connect(actionItalic, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagItalic(); }); });
-    connect(actionUnderline, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagUnderline(); }); });
-    connect(actionStrike, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ToggleTagStrikeOut(); }); });
+    connect(actionBold, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagBold); });
+    connect(actionItalic, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagItalic); });
+    connect(actionUnderline, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagUnderline); });
+    connect(actionStrike, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagStrikeOut); });
     connect(actMergeLabels, &QAction::triggered, this, [this](bool checked) {
         withPage([checked](TWorkPage &p) { p.SetMergeTags(checked); });
     });
     connect(actionClosePage, &QAction::triggered, this, [this] { ClosePage(pcWorkPages->currentIndex()); });
     connect(actionCloseAllPage, &QAction::triggered, this, &TfrmMDIMain::CloseAllPages);
     connect(actionClose, &QAction::triggered, this, &QWidget::close);
+    FontColorPopup = new TfrmColorInput(this);
+    BackColorPopup = new TfrmColorInput(this);
+    for (TfrmColorInput *popup : {FontColorPopup, BackColorPopup}) {
+        connect(popup, &TfrmColorInput::ColorChosen, this, [this](quint32 color, TColorKind kind) {
+            withPage([color, kind](TWorkPage &p) {
+                if (kind == ckFont)
+                    p.SetTagFontColor(color);
+                else
+                    p.SetTagHighlight(color);
+            });
+        });
+    }
+    FontColorPopup->Prepare(ckFont);
+    BackColorPopup->Prepare(ckBackground);
+    connect(actionFontColor, &QAction::triggered, this, [this] { showColorPopup(FontColorPopup); });
+    connect(actionBackGraundColor, &QAction::triggered, this, [this] { showColorPopup(BackColorPopup); });
     connect(actionHelp, &QAction::triggered, this, [this] {
         FDesktop.openDocument(QDir::current().absoluteFilePath(QStringLiteral("help/index.html")));
     });
@@ -248,13 +269,28 @@ void TfrmMDIMain::createToolBars()
     chMergeTags = new QCheckBox(tr("Merge"), ToolBar2);
     chMergeTags->setObjectName(QStringLiteral("chMergeTags"));
     chMergeTags->setStatusTip(actMergeLabels->statusTip());
-    chMergeTags->setFixedWidth(55);
+    chMergeTags->setMinimumWidth(55);
     connect(chMergeTags, &QCheckBox::clicked, actMergeLabels, &QAction::trigger);
     connect(actMergeLabels, &QAction::toggled, chMergeTags, &QCheckBox::setChecked);
     ToolBar2->addWidget(chMergeTags);
     ToolBar2->addSeparator();
     ToolBar2->addActions({actionLBLPrev, actionLBLNext, actionClearLabel});
     ToolBar2->addSeparator();
+    actFontName = new TFontNameCombo(ToolBar2);
+    actFontName->setObjectName(QStringLiteral("actFontName"));
+    actFontName->setFixedWidth(123);
+    ToolBar2->addWidget(actFontName);
+    actFontSize = new TFontSizeBox(ToolBar2);
+    actFontSize->setObjectName(QStringLiteral("actFontSize"));
+    actFontSize->setMinimumWidth(37);
+    ToolBar2->addWidget(actFontSize);
+    connect(actFontName, &TFontNameCombo::FontNameChosen, this, [this](const QString &name) {
+        withPage([&name](TWorkPage &p) { p.SetTagFontName(name); });
+    });
+    connect(actFontSize, &TFontSizeBox::SizeChosen, this, [this](double size) {
+        if (FApplyFormat)
+            withPage([size](TWorkPage &p) { p.SetTagFontSize(size); });
+    });
     FFormatSlot = ToolBar2->addSeparator();
     ToolBar2->addActions({actionBold, actionItalic, actionUnderline, actionStrike});
     ToolBar2->addSeparator();
@@ -291,6 +327,7 @@ void TfrmMDIMain::startUp()
         QApplication::setApplicationDisplayName(AppTitle);
         actMergeLabels->setChecked(AppOptions->GetMergeTags());
         FApplyFormat = true;
+        actFontName->FillFontList();
         LoadRecentFiles();
         FillTree();
         QDir().mkpath(QStringLiteral("templates"));
@@ -581,10 +618,30 @@ void TfrmMDIMain::EditSelectedTemplate()
 void TfrmMDIMain::SyncFormatControls(const TWordLabel *label)
 {
     FApplyFormat = false;
-    const TFontStyles style = label ? label->Font.Style : TFontStyles();
-    actionBold->setChecked(style.testFlag(TFontStyle::Bold));
-    actionItalic->setChecked(style.testFlag(TFontStyle::Italic));
-    actionUnderline->setChecked(style.testFlag(TFontStyle::Underline));
-    actionStrike->setChecked(style.testFlag(TFontStyle::StrikeOut));
+    TFormatControls controls;
+    controls.FontName = actFontName;
+    controls.FontSize = actFontSize;
+    controls.Bold = actionBold;
+    controls.Italic = actionItalic;
+    controls.Underline = actionUnderline;
+    controls.Strike = actionStrike;
+    controls.SyncFormatControls(label);
+    if (!label)
+        for (QAction *style : {actionBold, actionItalic, actionUnderline, actionStrike})
+            style->setChecked(false);
     FApplyFormat = true;
+}
+
+void TfrmMDIMain::toggleStyle(void (TWorkPage::*toggle)())
+{
+    withPage([toggle](TWorkPage &p) { (p.*toggle)(); });
+    // The check marks show the current tag, whatever the click did to them.
+    TWorkPage *page = CurrentWorkPage();
+    SyncFormatControls(page ? page->SelectedTag() : nullptr);
+}
+
+void TfrmMDIMain::showColorPopup(TfrmColorInput *popup)
+{
+    popup->Prepare(popup == FontColorPopup ? ckFont : ckBackground);
+    popup->Popup(QCursor::pos() + QPoint(0, 2));
 }

@@ -19,6 +19,9 @@ class TSQLiteDB;
 class TWordLabel;
 class TWorkPage;
 class TCatalogTree;
+class TFontNameCombo;
+class TFontSizeBox;
+class TfrmColorInput;
 
 // The program's main window: the catalog tree, the toolbars, the tabs of
 // work pages, the menus and the status bar. It owns the settings
@@ -86,6 +89,11 @@ public:
     QComboBox *cbProfiles;
     QTabWidget *pcWorkPages;
     TCatalogTree *TemplsTree;
+    TFontNameCombo *actFontName;
+    TFontSizeBox *actFontSize;
+    // The two colour popups; their choice arrives through ColorChosen.
+    TfrmColorInput *FontColorPopup;
+    TfrmColorInput *BackColorPopup;
     QMenu *OpenrecentItem;
 
 signals:
@@ -113,6 +121,8 @@ private:
     void FillTree();
     // Shows the tag's formatting on the formatting toolbar without applying it back.
     void SyncFormatControls(const TWordLabel *label);
+    void toggleStyle(void (TWorkPage::*toggle)());
+    void showColorPopup(TfrmColorInput *popup);
     void showError(const QString &message);
 
     IPrompter &FPrompter;

@@ -159,14 +159,14 @@ TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent)
     connect(WorkGrid, &TStringGrid::ColWidthsChanged, this, &TWorkArea::columnWidthsChanged);
     connect(WorkGrid, &TStringGrid::EditRequested, this, &TWorkArea::EditValue);
     connect(WorkGrid, &TStringGrid::HoverCell, this, &TWorkArea::hoverCell);
-    WorkGrid->installEventFilter(this);
+    WorkGrid->viewport()->installEventFilter(this);
 }
 
 bool TWorkArea::eventFilter(QObject *watched, QEvent *event)
 {
-    // The page's resize reaches the grid through the layout and the splitter:
-    // the width rule needs the grid's own new width.
-    if (watched == WorkGrid && event->type() == QEvent::Resize)
+    // The page's resize, and a scroll bar coming or going, reach the grid's
+    // viewport last: the width rule needs its new width.
+    if (watched == WorkGrid->viewport() && event->type() == QEvent::Resize)
         ApplyResizeWidthRule();
     return QWidget::eventFilter(watched, event);
 }
@@ -380,24 +380,23 @@ void TWorkArea::hoverCell(int column, int row)
         WorkGrid->SetHint(text);
 }
 
+// The value column takes the room the other two leave. The viewport's width
+// already excludes a vertical scroll bar, so no allowance for one is needed.
+int TWorkArea::valueColumnWidth() const
+{
+    return WorkGrid->viewport()->width() - WorkGrid->ColWidth(0) - WorkGrid->ColWidth(1) - 1;
+}
+
 void TWorkArea::columnWidthsChanged()
 {
-    const int w = WorkGrid->width() - WorkGrid->ColWidth(0) - WorkGrid->ColWidth(1);
-    const int width = WorkGrid->VerticalScrollBarShown()
-        ? w - WorkGrid->verticalScrollBar()->width() - 8
-        : w;
+    const int width = valueColumnWidth();
     if (width > 0 && width != WorkGrid->ColWidth(2))
         WorkGrid->SetColWidth(2, width);
 }
 
 void TWorkArea::ApplyResizeWidthRule()
 {
-    const int w = WorkGrid->width() - WorkGrid->ColWidth(0) - WorkGrid->ColWidth(1);
-    const int width = WorkGrid->VerticalScrollBarShown()
-        ? w - WorkGrid->verticalScrollBar()->width()
-        : w - 2;
-    if (width > 0)
-        WorkGrid->SetColWidth(2, width);
+    columnWidthsChanged();
 }
 
 // ---- painting ------------------------------------------------------------------

@@ -90,6 +90,7 @@ private:
     void loadPreview(const QString &rtfFileName);
     void drawCell(QPainter &painter, int column, int row, const QRect &rect, bool selected);
     void columnWidthsChanged();
+    int valueColumnWidth() const;
     void hoverCell(int column, int row);
 
     IPrompter &FPrompter;
