@@ -15,6 +15,12 @@ struct TScriptedPrompter final : IPrompter {
     QStringList editCaptions;            // editText captions
     QList<std::optional<QString>> files; // for chooseOpenFile(), in order; missing ones cancel
     QStringList fileFilters;             // chooseOpenFile filters
+    QStringList warnings;                // showWarning texts
+    QList<TPromptAnswer> choices;        // for askYesNoCancel(), in order; missing ones cancel
+    QList<std::optional<QString>> inputs; // for inputText(), in order; missing ones cancel
+    QStringList inputPrompts;            // inputText as "caption|prompt|initial"
+    QList<std::optional<QString>> folders; // for chooseFolder(), in order; missing ones cancel
+    QStringList folderStarts;            // chooseFolder initial folders
 
     void showMessage(const QString &text) override { messages << text; }
     void showError(const QString &text) override { errors << text; }
@@ -32,5 +38,27 @@ struct TScriptedPrompter final : IPrompter {
     {
         fileFilters << filter;
         return files.isEmpty() ? std::nullopt : files.takeFirst();
+    }
+    void showWarning(const QString &text) override { warnings << text; }
+    // Shares the script and record of confirm(): both are yes/no to the caller.
+    bool confirmYesCancel(const QString &title, const QString &text) override
+    {
+        return confirm(title, text);
+    }
+    TPromptAnswer askYesNoCancel(const QString &, const QString &text) override
+    {
+        questions << text;
+        return choices.isEmpty() ? TPromptAnswer::Cancel : choices.takeFirst();
+    }
+    std::optional<QString> inputText(const QString &title, const QString &label,
+                                     const QString &initial) override
+    {
+        inputPrompts << title + QLatin1Char('|') + label + QLatin1Char('|') + initial;
+        return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+    }
+    std::optional<QString> chooseFolder(const QString &, const QString &initial) override
+    {
+        folderStarts << initial;
+        return folders.isEmpty() ? std::nullopt : folders.takeFirst();
     }
 };

@@ -4,6 +4,10 @@
 
 #include <optional>
 
+// The answer to a question with Yes, No and Cancel buttons; closing the box
+// counts as Cancel.
+enum class TPromptAnswer { Yes, No, Cancel };
+
 // Every message box and question of the program goes through this interface:
 // the desktop shows real dialogs, tests answer from a script.
 class IPrompter {
@@ -22,4 +26,18 @@ public:
     // A file to open, chosen in the open dialog with the given filter
     // ("Name (*.a *.b)"); std::nullopt when the user cancelled.
     virtual std::optional<QString> chooseOpenFile(const QString &filter) = 0;
+
+    // A warning message with an OK button; the caption is the application title.
+    virtual void showWarning(const QString &text) = 0;
+    // A question with Yes and Cancel buttons; true for Yes.
+    virtual bool confirmYesCancel(const QString &title, const QString &text) = 0;
+    // A question with Yes, No and Cancel buttons.
+    virtual TPromptAnswer askYesNoCancel(const QString &title, const QString &text) = 0;
+    // A single-line input box with the given caption and prompt, pre-filled
+    // with initial; the entered text, or std::nullopt when the user cancelled.
+    virtual std::optional<QString> inputText(const QString &title, const QString &label,
+                                             const QString &initial) = 0;
+    // A folder chosen in a folder browser that starts at initial;
+    // std::nullopt when the user cancelled.
+    virtual std::optional<QString> chooseFolder(const QString &title, const QString &initial) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 void TQtPrompter::showMessage(const QString &text)
@@ -35,6 +36,51 @@ std::optional<QString> TQtPrompter::editText(const QString &caption, const QStri
 std::optional<QString> TQtPrompter::chooseOpenFile(const QString &filter)
 {
     const QString path = QFileDialog::getOpenFileName(FParent, QString(), QString(), filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+void TQtPrompter::showWarning(const QString &text)
+{
+    QMessageBox::warning(FParent, QApplication::applicationDisplayName(), text);
+}
+
+bool TQtPrompter::confirmYesCancel(const QString &title, const QString &text)
+{
+    return QMessageBox::question(FParent, title, text, QMessageBox::Yes | QMessageBox::Cancel,
+                                 QMessageBox::Cancel)
+        == QMessageBox::Yes;
+}
+
+TPromptAnswer TQtPrompter::askYesNoCancel(const QString &title, const QString &text)
+{
+    switch (QMessageBox::question(FParent, title, text,
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return TPromptAnswer::Yes;
+    case QMessageBox::No:
+        return TPromptAnswer::No;
+    default:
+        return TPromptAnswer::Cancel;
+    }
+}
+
+std::optional<QString> TQtPrompter::inputText(const QString &title, const QString &label,
+                                              const QString &initial)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(FParent, title, label, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> TQtPrompter::chooseFolder(const QString &title, const QString &initial)
+{
+    const QString path = QFileDialog::getExistingDirectory(FParent, title, initial);
     if (path.isEmpty())
         return std::nullopt;
     return path;

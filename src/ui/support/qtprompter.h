@@ -15,6 +15,12 @@ public:
     bool confirm(const QString &title, const QString &text) override;
     std::optional<QString> editText(const QString &caption, const QString &text) override;
     std::optional<QString> chooseOpenFile(const QString &filter) override;
+    void showWarning(const QString &text) override;
+    bool confirmYesCancel(const QString &title, const QString &text) override;
+    TPromptAnswer askYesNoCancel(const QString &title, const QString &text) override;
+    std::optional<QString> inputText(const QString &title, const QString &label,
+                                     const QString &initial) override;
+    std::optional<QString> chooseFolder(const QString &title, const QString &initial) override;
 
 private:
     QWidget *FParent;
