@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
 
-qf_install_packages "${QF_BUILD_PACKAGES[@]}"
+qf_install_packages "${QF_BUILD_PACKAGES[@]}" \
+    "libreoffice-writer:the office application that opens the documents Quillform builds" \
+    "xdg-utils:hands built documents to the desktop's applications"
 qf_build build/release Release -DQF_BUILD_TESTS=OFF
 
 prefix=${QF_PREFIX:-$HOME/.local/opt/quillform}
@@ -20,6 +22,14 @@ fi
 if [ -d "$stage/templates" ] && [ ! -e "$prefix/templates" ]; then
     cp -r "$stage/templates" "$prefix/templates"
 fi
+
+# The desktop's menu entry. It names no document types, so documents handed
+# to the desktop go to the office application, never back to Quillform.
+apps=${XDG_DATA_HOME:-$HOME/.local/share}/applications
+icons=${XDG_DATA_HOME:-$HOME/.local/share}/icons/hicolor/scalable/apps
+mkdir -p "$apps" "$icons"
+sed "s|@PREFIX@|$prefix|g" data/quillform.desktop.in > "$apps/quillform.desktop"
+cp data/quillform.svg "$icons/quillform.svg"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     cat >&2 <<MSG

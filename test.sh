@@ -16,7 +16,7 @@ done
 
 QF_TEST_PACKAGES=(
     "${QF_BUILD_PACKAGES[@]}"
-    "libreoffice-writer-nogui:checks that built documents open in LibreOffice"
+    "libreoffice-writer-nogui|libreoffice-writer:checks that built documents open in LibreOffice"
 )
 qf_install_packages "${QF_TEST_PACKAGES[@]}"
 

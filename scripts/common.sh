@@ -18,20 +18,28 @@ QF_BUILD_PACKAGES=(
 
 qf_say() { printf '==> %s\n' "$*"; }
 
+qf_installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 # qf_install_packages "name:reason" ...: installs the packages that are missing.
+# "a|b:reason" is satisfied by either package and installs a when neither is there.
 qf_install_packages() {
-    local missing=() entry name reason
+    local missing=() entry name reason alternative found
     for entry in "$@"; do
         name=${entry%%:*}
-        if ! dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q 'install ok installed'; then
-            missing+=("$name")
-        fi
+        found=0
+        for alternative in ${name//|/ }; do
+            qf_installed "$alternative" && found=1
+        done
+        [ $found -eq 1 ] || missing+=("${name%%|*}")
     done
     if [ ${#missing[@]} -eq 0 ]; then
         return 0
     fi
     for entry in "$@"; do
         name=${entry%%:*}
+        name=${name%%|*}
         reason=${entry#*:}
         for m in "${missing[@]}"; do
             [ "$m" = "$name" ] && qf_say "installing $name ($reason)"

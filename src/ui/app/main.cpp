@@ -1,3 +1,4 @@
+#include "app/appstyle.h"
 #include "app/tfrmmdimain.h"
 #include "platform/tregistry.h"
 #include "support/qtdesktop.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +40,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quillform"));
     QApplication::setApplicationDisplayName(AppProductName);
     QApplication::setApplicationVersion(AppVersion);
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillform")));
+    app.setStyleSheet(AppStyleSheet());
 
     TQtPrompter prompter;
     TQtDesktop desktop;

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -41,6 +42,25 @@ constexpr int MaxRecentFiles = 10;
 QIcon themeIcon(const char *name, QStyle::StandardPixmap fallback)
 {
     return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
+}
+
+// A 16-pixel letter icon for the style actions, so that the toolbar reads the
+// same whatever icon theme the desktop has.
+QIcon letterIcon(const QString &letter, const std::function<void(QFont &)> &style, const QColor &bar = {})
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPixelSize(24);
+    style(font);
+    painter.setFont(font);
+    painter.setPen(QColor(0x1D, 0x27, 0x33));
+    painter.drawText(QRect(0, bar.isValid() ? -3 : 0, 32, 32), Qt::AlignCenter, letter);
+    if (bar.isValid())
+        painter.fillRect(QRect(3, 25, 26, 6), bar);
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -141,12 +161,14 @@ void TfrmMDIMain::createActions()
     actionLBLPrev = make(QString(), tr("Previous tag"), themeIcon("go-previous", QStyle::SP_ArrowLeft));
     actionLBLNext = make(QString(), tr("Next tag"), themeIcon("go-next", QStyle::SP_ArrowRight));
     actionClearLabel = make(QString(), tr("Clear tags"), themeIcon("edit-clear", QStyle::SP_DialogResetButton));
-    actionBold = make(QString(), tr("Bold"), themeIcon("format-text-bold", QStyle::SP_TitleBarNormalButton));
-    actionItalic = make(QString(), tr("Italic"), themeIcon("format-text-italic", QStyle::SP_TitleBarNormalButton));
-    actionUnderline = make(QString(), tr("Underline"), themeIcon("format-text-underline", QStyle::SP_TitleBarNormalButton));
-    actionStrike = make(QString(), tr("Strike"), themeIcon("format-text-strikethrough", QStyle::SP_TitleBarNormalButton));
-    actionFontColor = make(QString(), tr("Choose font color"), themeIcon("format-text-color", QStyle::SP_TitleBarNormalButton));
-    actionBackGraundColor = make(QString(), tr("Choose background color"), themeIcon("format-fill-color", QStyle::SP_TitleBarNormalButton));
+    actionBold = make(QString(), tr("Bold"), letterIcon(QStringLiteral("B"), [](QFont &f) { f.setBold(true); }));
+    actionItalic = make(QString(), tr("Italic"), letterIcon(QStringLiteral("I"), [](QFont &f) { f.setItalic(true); }));
+    actionUnderline = make(QString(), tr("Underline"), letterIcon(QStringLiteral("U"), [](QFont &f) { f.setUnderline(true); }));
+    actionStrike = make(QString(), tr("Strike"), letterIcon(QStringLiteral("S"), [](QFont &f) { f.setStrikeOut(true); }));
+    actionFontColor = make(QString(), tr("Choose font color"),
+                           letterIcon(QStringLiteral("A"), [](QFont &) {}, QColor(0xC0, 0x00, 0x00)));
+    actionBackGraundColor = make(QString(), tr("Choose background color"),
+                                 letterIcon(QStringLiteral("ab"), [](QFont &f) { f.setPixelSize(18); }, QColor(0xFF, 0xE0, 0x00)));
     for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike})
         a->setCheckable(true);
     // A name for each, so that the actions can be found (and tested) by name.
