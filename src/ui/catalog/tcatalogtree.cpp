@@ -7,9 +7,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace {
 
@@ -84,6 +88,8 @@ void trigger(QAction *action)
 TCatalogTreeItem::TCatalogTreeItem(const TTemplTreeData &data)
     : QTreeWidgetItem(ItemType)
 {
+    // Labels are edited in place; committing one renames the entry.
+    setFlags(flags() | Qt::ItemIsEditable);
     SetData(data);
 }
 
@@ -129,7 +135,11 @@ TCatalogTree::TCatalogTree(QWidget *parent)
     setIconSize(QSize(16, 16));
     setUniformRowHeights(true); // keeps a folder of thousands of entries quick
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // F2, or a click on the label of the node already selected, edits it.
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    // Nodes are dragged by hand (only with Ctrl held), never by the view.
+    setDragEnabled(false);
+    setAcceptDrops(true);
     viewport()->setMouseTracking(true); // hover status tips
     setItemDelegate(new TCatalogTreeDelegate(this));
 
@@ -405,10 +415,133 @@ void TCatalogTree::keyPressEvent(QKeyEvent *event)
 
 void TCatalogTree::mousePressEvent(QMouseEvent *event)
 {
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem *node = itemAt(pos);
     // A click on empty space keeps the selection (the view would clear it).
-    if (!itemAt(event->position().toPoint())) {
+    if (!node) {
         event->accept();
         return;
     }
+    const bool ctrlLeft = event->button() == Qt::LeftButton
+        && event->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrlLeft && visualItemRect(node).contains(pos)) {
+        // The view would toggle the selection off on a Ctrl click; here a
+        // Ctrl press picks the node up to be moved.
+        event->accept();
+        FDragNode = indexFromItem(node);
+        FDragStart = pos;
+        FDragPending = node->parent() != nullptr;
+        setCurrentItem(node);
+        return;
+    }
+    FDragPending = false;
     QTreeWidget::mousePressEvent(event);
+}
+
+void TCatalogTree::mouseMoveEvent(QMouseEvent *event)
+{
+    if (FDragPending && event->buttons().testFlag(Qt::LeftButton)) {
+        event->accept();
+        if ((event->position().toPoint() - FDragStart).manhattanLength()
+            >= QApplication::startDragDistance()) {
+            FDragPending = false;
+            startNodeDrag();
+        }
+        return;
+    }
+    QTreeWidget::mouseMoveEvent(event);
+}
+
+void TCatalogTree::mouseReleaseEvent(QMouseEvent *event)
+{
+    FDragPending = false;
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void TCatalogTree::startNodeDrag()
+{
+    auto *drag = new QDrag(this);
+    auto *mime = new QMimeData;
+    mime->setData(NodeMimeType, QByteArray());
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+TCatalogTreeItem *TCatalogTree::DragNode() const
+{
+    return FDragNode.isValid() ? CatalogItem(itemFromIndex(FDragNode)) : nullptr;
+}
+
+bool TCatalogTree::CanDropOn(QTreeWidgetItem *drop) const
+{
+    const TCatalogTreeItem *dragged = DragNode();
+    const TTemplTreeData *target = NodeData(drop);
+    return dragged && dragged->parent() && target && !target->IsTemplate && drop != dragged
+        && drop != dragged->parent() && !isDescendant(drop, dragged);
+}
+
+bool TCatalogTree::acceptsNodeDrag(const QDropEvent *event) const
+{
+    return event->source() == this && event->mimeData()->hasFormat(NodeMimeType);
+}
+
+void TCatalogTree::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (acceptsNodeDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TCatalogTree::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (acceptsNodeDrag(event) && CanDropOn(itemAt(event->position().toPoint())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TCatalogTree::dropEvent(QDropEvent *event)
+{
+    QTreeWidgetItem *drop = itemAt(event->position().toPoint());
+    if (!acceptsNodeDrag(event) || !CanDropOn(drop)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // The questions of the move wait until the drag's own loop has ended.
+    const QPersistentModelIndex dragged = FDragNode;
+    const QPersistentModelIndex target = indexFromItem(drop);
+    QTimer::singleShot(0, this, [this, dragged, target] {
+        TCatalogTreeItem *node = CatalogItem(itemFromIndex(dragged));
+        TCatalogTreeItem *dropNode = CatalogItem(itemFromIndex(target));
+        if (dragged.isValid() && target.isValid() && node && dropNode)
+            emit MoveRequested(node, dropNode);
+    });
+}
+
+bool TCatalogTree::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    const bool started = QTreeWidget::edit(index, trigger, event);
+    if (started)
+        FEditNode = index;
+    return started;
+}
+
+void TCatalogTree::commitData(QWidget *editor)
+{
+    // The label is not written here: the rename decides what it becomes.
+    const auto *line = qobject_cast<QLineEdit *>(editor);
+    TCatalogTreeItem *node = FEditNode.isValid() ? CatalogItem(itemFromIndex(FEditNode)) : nullptr;
+    if (!line || !node || line->text() == node->text(0))
+        return;
+    // Asking while the editor is open would let it lose focus to the
+    // question and commit a second time; ask once it has closed.
+    const QPersistentModelIndex edited = FEditNode;
+    const QString text = line->text();
+    FEditNode = QPersistentModelIndex();
+    QTimer::singleShot(0, this, [this, edited, text] {
+        if (TCatalogTreeItem *item = edited.isValid() ? CatalogItem(itemFromIndex(edited)) : nullptr)
+            emit RenameRequested(item, text);
+    });
 }

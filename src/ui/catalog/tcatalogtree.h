@@ -3,6 +3,8 @@
 #include "catalog/ttempltreedata.h"
 #include "settings/tqfoptions.h"
 
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -107,16 +109,43 @@ public:
     // for it; false (selection unchanged) when there is no node there.
     bool PreparePopupMenu(const QPoint &viewportPos);
 
+    // The node of the last left-button press with Ctrl held on a node's
+    // label (roots included, though they are never dragged); null when
+    // there was none or the node is gone.
+    TCatalogTreeItem *DragNode() const;
+    // Whether the dragged node may be dropped on drop: a catalog or folder
+    // other than the node itself, its parent and its own descendants.
+    bool CanDropOn(QTreeWidgetItem *drop) const;
+
+    // The mime type of a node dragged inside the tree.
+    static inline const QString NodeMimeType = QStringLiteral("application/x-quillform-catalog-node");
+
 signals:
     // The selected node changed (null when none), with what it allows.
     void SelectedNodeChanged(TCatalogTreeItem *node, const TCatalogActionState &state);
     // A template node was double-clicked or Enter was pressed on it.
     void TemplateActivated(const QString &path);
+    // A label edit was committed with text other than the node's; the node
+    // keeps its text unless the receiver changes it. Sent once the editor
+    // has closed, so that the receiver may ask questions.
+    void RenameRequested(TCatalogTreeItem *node, const QString &text);
+    // The dragged node was dropped on drop (CanDropOn holds); sent once the
+    // drag has ended.
+    void MoveRequested(TCatalogTreeItem *node, TCatalogTreeItem *drop);
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+
+protected slots:
+    void commitData(QWidget *editor) override;
 
 private:
     void createPopupMenu();
@@ -126,7 +155,13 @@ private:
     void onItemCollapsed(QTreeWidgetItem *node);
     void onItemDoubleClicked(QTreeWidgetItem *node);
     void dropChildren(QTreeWidgetItem *node);
+    bool acceptsNodeDrag(const QDropEvent *event) const;
+    void startNodeDrag();
 
     QMenu *FPopupMenu1 = nullptr;
     TCatalogActions FActions;
+    QPersistentModelIndex FDragNode;
+    QPoint FDragStart;
+    bool FDragPending = false; // a Ctrl press on a non-root node, not yet dragged
+    QPersistentModelIndex FEditNode;
 };
