@@ -22,6 +22,8 @@ constexpr qint64 kMaxEntryBytes = qint64(1) << 30;
 // through, where even an extreme ratio costs nothing.
 constexpr qint64 kMaxCompressionRatio = 200;
 constexpr qint64 kRatioCheckFrom = qint64(1) << 20;
+// What reading an entry reserves in advance, whatever its header claims.
+constexpr qint64 kReserveAtMost = qint64(16) << 20;
 // The package file itself is read into memory whole.
 constexpr qint64 kMaxPackageBytes = qint64(1) << 30;
 
@@ -293,7 +295,8 @@ QByteArray TDocxPackage::read(const QString &entry) const
         fail(entry + QStringLiteral(" cannot be read (")
              + QString::fromUtf8(zip_strerror(archive.get())) + QLatin1Char(')'));
     QByteArray data;
-    data.reserve(qsizetype(declared));
+    // A corrupt header may claim far more than the entry holds; grow past this.
+    data.reserve(qsizetype(qMin<qint64>(declared, kReserveAtMost)));
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
