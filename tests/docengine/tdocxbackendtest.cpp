@@ -62,6 +62,7 @@ private slots:
     void readsStoryText_data();
     void readsStoryText();
     void leavesHeaderOutOfStory();
+    void handlesAnyNamespacePrefix();
     void rejectsBrokenInput_data();
     void rejectsBrokenInput();
     void rejectsOtherKinds_data();
@@ -138,6 +139,29 @@ void TDocxBackendTest::leavesHeaderOutOfStory()
 {
     auto doc = open(docx(Parts{para(run("Body {{A}}")), {}, {}, para(run("{{InHeader}}"))}));
     QCOMPARE(doc->Text(), QStringLiteral("Body {{A}}\r"));
+}
+
+void TDocxBackendTest::handlesAnyNamespacePrefix()
+{
+    // Some XML libraries write their own prefix for the main namespace.
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?><ns0:document xmlns:ns0=\"http://schemas.openxmlformats.org/"
+        "wordprocessingml/2006/main\"><ns0:body><ns0:p><ns0:r><ns0:rPr><ns0:b/></ns0:rPr>"
+        "<ns0:t>Hi {{A}}!</ns0:t></ns0:r></ns0:p></ns0:body></ns0:document>";
+    auto doc = open(zip({{QStringLiteral("word/document.xml"), xml}}));
+    QCOMPARE(doc->Text(), QStringLiteral("Hi {{A}}!\r"));
+    QCOMPARE(doc->Format(3, 8).Bold, 1);
+    TEdit edit{3, 8, {}, QStringLiteral("x\ty")};
+    edit.Format.Italic = true;
+    doc->Apply({edit});
+    const QString out = FDir.filePath(QStringLiteral("prefix.docx"));
+    doc->SaveAs(out, TSaveFormat::Docx);
+    const QByteArray written = documentXml(out);
+    QVERIFY2(!written.contains("<w:"), written.constData());
+    auto reopened = OpenDocumentBackend(out);
+    QCOMPARE(reopened->Text(), QStringLiteral("Hi x\ty!\r"));
+    QCOMPARE(reopened->Format(3, 6).Italic, 1);
+    QCOMPARE(reopened->Format(3, 6).Bold, 1);
 }
 
 void TDocxBackendTest::rejectsBrokenInput_data()
