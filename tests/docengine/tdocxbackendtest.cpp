@@ -424,6 +424,9 @@ void TDocxBackendTest::editText_data()
     QTest::newRow("new paragraph inside a hyperlink")
         << para("<w:hyperlink r:id=\"rId9\">" + run("[{{A}}]") + "</w:hyperlink>" + run("!"))
         << "{{A}}" << "1\n2" << "[1\r2]!\r";
+    QTest::newRow("new paragraph inside a tracked insertion")
+        << para("<w:ins w:id=\"7\" w:author=\"A\">" + run("[{{A}}]") + "</w:ins>")
+        << "{{A}}" << "1\n2" << "[1\r2]\r";
     QTest::newRow("new paragraph inside a table cell")
         << "<w:tbl><w:tr><w:tc>" + para(run("{{A}}")) + "</w:tc></w:tr></w:tbl>" + para({})
         << "{{A}}" << "p\nq" << "p\rq\r\a\r\a\r";
@@ -453,6 +456,8 @@ void TDocxBackendTest::editText()
     doc->SaveAs(out, TSaveFormat::Docx);
     auto reopened = OpenDocumentBackend(out);
     QCOMPARE(reopened->Text(), text);
+    if (QByteArray(QTest::currentDataTag()).contains("tracked insertion"))
+        QCOMPARE(documentXml(out).count("w:id=\"7\""), 1); // the second half has an id of its own
     if (QByteArray(QTest::currentDataTag()).startsWith("CR LF")) {
         // Every new paragraph takes the tag paragraph's properties, and the
         // value keeps the tag's formatting.

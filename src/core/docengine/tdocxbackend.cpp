@@ -853,6 +853,9 @@ pugi::xml_node TDocxBackend::splitParagraphAfter(const pugi::xml_node &node)
         pugi::xml_node copy = parent.append_child(original.name());
         for (const pugi::xml_attribute &a : original.attributes())
             copy.append_attribute(a.name()).set_value(a.value());
+        // A revision (w:ins, w:moveTo) split in two needs a second id.
+        if (pugi::xml_attribute id = copy.attribute(FW.q("id").c_str()))
+            id.set_value(++FLastNewId);
         for (const pugi::xml_node &child : original.children())
             if (isElement(child) && endsWith(child.name(), "Pr")) {
                 pugi::xml_node properties = copy.append_copy(child);

@@ -79,4 +79,6 @@ private:
     bool FIndexValid = false;
     QString FText;
     std::vector<TSegment> FSegments;
+    // Ids given to split revision marks: far above what producers number from 0.
+    unsigned FLastNewId = 900000000;
 };
