@@ -1,0 +1,270 @@
+#include "settings/tfrmoptions.h"
+
+#include "platform/iprompter.h"
+#include "settings/tfrmcatalogedit.h"
+#include "settings/tqfoptions.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString DefaultCatalogName = QStringLiteral("templates");
+const QColor LabelColour(0x3B, 0x5A, 0x82);
+const QColor ListBackground(0xEA, 0xF2, 0xFB);
+
+QLabel *bracketLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, LabelColour);
+    label->setPalette(colours);
+    return label;
+}
+
+QTreeWidget *catalogList(QWidget *parent)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("lvCatalogs"));
+    list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Path")});
+    list->setColumnWidth(0, 100);
+    list->setColumnWidth(1, 290);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPalette colours = list->palette();
+    colours.setColor(QPalette::Base, ListBackground);
+    // The selected row stays visible without focus.
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    list->setPalette(colours);
+    return list;
+}
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setObjectName(name);
+    return result;
+}
+
+} // namespace
+
+TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
+    : QDialog(parent), FPrompter(prompter)
+{
+    Q_ASSERT(AppOptions);
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setFixedSize(415, 361); // the output folder row adds 50 pixels
+
+    RunCatalogEdit = [](TfrmCatalogEdit &edit) { return edit.exec() == QDialog::Accepted; };
+
+    OptionsPages = new QTabWidget(this);
+    OptionsPages->setObjectName(QStringLiteral("OptionsPages"));
+    TabGeneral = new QWidget(OptionsPages);
+    TabGeneral->setObjectName(QStringLiteral("TabGeneral"));
+    OptionsPages->addTab(TabGeneral, QStringLiteral("General"));
+
+    auto *GroupBox2 = new QGroupBox(QStringLiteral("Tag brackets"), TabGeneral);
+    eLeftBracket = new QLineEdit(GroupBox2);
+    eLeftBracket->setObjectName(QStringLiteral("eLeftBracket"));
+    eRightBracket = new QLineEdit(GroupBox2);
+    eRightBracket->setObjectName(QStringLiteral("eRightBracket"));
+    auto *bracketRow = new QHBoxLayout(GroupBox2);
+    bracketRow->addWidget(bracketLabel(QStringLiteral("Left"), GroupBox2));
+    bracketRow->addWidget(eLeftBracket);
+    bracketRow->addWidget(bracketLabel(QStringLiteral("Right"), GroupBox2));
+    bracketRow->addWidget(eRightBracket);
+    chMergeTags = new QCheckBox(QStringLiteral("Merge tags"), TabGeneral);
+    chMergeTags->setObjectName(QStringLiteral("chMergeTags"));
+    auto *topStrip = new QHBoxLayout;
+    topStrip->addWidget(GroupBox2, 1);
+    topStrip->addWidget(chMergeTags);
+    GroupBox2->setFixedHeight(65);
+
+    auto *GroupBox1 = new QGroupBox(QStringLiteral("Catalogs"), TabGeneral);
+    lvCatalogs = catalogList(GroupBox1);
+    btnAdd = button(QStringLiteral("Add"), QStringLiteral("btnAdd"), GroupBox1);
+    btnEdit = button(QStringLiteral("Edit"), QStringLiteral("btnEdit"), GroupBox1);
+    btnDelete = button(QStringLiteral("Delete"), QStringLiteral("btnDelete"), GroupBox1);
+    auto *catalogButtons = new QHBoxLayout;
+    catalogButtons->addWidget(btnAdd);
+    catalogButtons->addWidget(btnEdit);
+    catalogButtons->addWidget(btnDelete);
+    catalogButtons->addStretch();
+    auto *catalogLayout = new QVBoxLayout(GroupBox1);
+    catalogLayout->addWidget(lvCatalogs);
+    catalogLayout->addLayout(catalogButtons);
+
+    auto *GroupBox3 = new QGroupBox(QStringLiteral("Output folder"), TabGeneral);
+    eOutputFolder = new QLineEdit(GroupBox3);
+    eOutputFolder->setObjectName(QStringLiteral("eOutputFolder"));
+    btnOutputFolder = button(QStringLiteral("..."), QStringLiteral("btnOutputFolder"), GroupBox3);
+    btnOutputFolder->setFixedWidth(24);
+    auto *outputRow = new QHBoxLayout(GroupBox3);
+    outputRow->addWidget(eOutputFolder);
+    outputRow->addWidget(btnOutputFolder);
+
+    auto *pageLayout = new QVBoxLayout(TabGeneral);
+    pageLayout->addLayout(topStrip);
+    pageLayout->addWidget(GroupBox1, 1);
+    pageLayout->addWidget(GroupBox3);
+
+    btnOK = button(QStringLiteral("Ok"), QStringLiteral("btnOK"), this);
+    auto *okRow = new QHBoxLayout;
+    okRow->addStretch();
+    okRow->addWidget(btnOK);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(OptionsPages, 1);
+    layout->addLayout(okRow);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmOptions::btnAddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TfrmOptions::btnEditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmOptions::btnDeleteClick);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmOptions::btnOKClick);
+    connect(btnOutputFolder, &QPushButton::clicked, this, &TfrmOptions::browseOutputFolder);
+
+    // FormCreate
+    CatalogsChanged = false;
+    FillCatalogList();
+    chMergeTags->setChecked(AppOptions->GetMergeTags());
+    eLeftBracket->setText(AppOptions->LeftBracket());
+    eRightBracket->setText(AppOptions->RightBracket());
+    eOutputFolder->setText(AppOptions->GetOutputFolder());
+    // Connected after the box got its stored state, so only the user's clicks store.
+    connect(chMergeTags, &QCheckBox::clicked, this, &TfrmOptions::chMergeTagsClick);
+}
+
+void TfrmOptions::FillCatalogList()
+{
+    lvCatalogs->clear();
+    const TCatalogs catalogs = AppOptions->GetCatalogs();
+    lvCatalogs->setUpdatesEnabled(false);
+    for (const TTemplateCatalog &catalog : catalogs)
+        lvCatalogs->addTopLevelItem(new QTreeWidgetItem({catalog.Name, catalog.Path}));
+    lvCatalogs->setUpdatesEnabled(true);
+}
+
+bool TfrmOptions::selectedIsDefaultCatalog() const
+{
+    const QTreeWidgetItem *row = lvCatalogs->currentItem();
+    return row && row->text(0) == DefaultCatalogName && AppOptions->IsDefaultCatalogPath(row->text(1));
+}
+
+void TfrmOptions::btnAddClick()
+{
+    TfrmCatalogEdit edit(this, FPrompter);
+    if (!RunCatalogEdit(edit))
+        return;
+    try {
+        AppOptions->AddCatalog(edit.CatalogName(), edit.CatalogPath());
+    } catch (const std::exception &e) {
+        FPrompter.showError(QString::fromUtf8(e.what()));
+    }
+    CatalogsChanged = true;
+    FillCatalogList();
+}
+
+void TfrmOptions::btnEditClick()
+{
+    const QTreeWidgetItem *row = lvCatalogs->currentItem();
+    if (!row)
+        return;
+    if (selectedIsDefaultCatalog()) {
+        FPrompter.showMessage(QStringLiteral("Can not edit default catalog."));
+        return;
+    }
+    const QString oldName = row->text(0);
+    TfrmCatalogEdit edit(this, FPrompter);
+    edit.SetCatalogName(oldName);
+    edit.SetCatalogPath(row->text(1));
+    if (!RunCatalogEdit(edit))
+        return;
+    try {
+        AppOptions->EditCatalog(oldName, edit.CatalogName(), edit.CatalogPath());
+    } catch (const std::exception &e) {
+        FPrompter.showError(QString::fromUtf8(e.what()));
+    }
+    CatalogsChanged = true;
+    FillCatalogList();
+}
+
+void TfrmOptions::btnDeleteClick()
+{
+    const QTreeWidgetItem *row = lvCatalogs->currentItem();
+    if (!row)
+        return;
+    if (selectedIsDefaultCatalog()) {
+        FPrompter.showMessage(QStringLiteral("Can not delete default catalog."));
+        return;
+    }
+    try {
+        AppOptions->DeleteCatalog(row->text(0));
+    } catch (const std::exception &e) {
+        FPrompter.showError(QString::fromUtf8(e.what()));
+    }
+    CatalogsChanged = true;
+    FillCatalogList();
+}
+
+void TfrmOptions::chMergeTagsClick(bool checked)
+{
+    try {
+        AppOptions->SetMergeTags(checked);
+    } catch (const std::exception &e) {
+        FPrompter.showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmOptions::browseOutputFolder()
+{
+    if (const std::optional<QString> folder =
+            FPrompter.chooseFolder(QStringLiteral("Output folder"), eOutputFolder->text()))
+        eOutputFolder->setText(*folder);
+}
+
+void TfrmOptions::btnOKClick()
+{
+    // Blanks count as text: only an empty bracket is refused.
+    if (eLeftBracket->text().isEmpty() || eRightBracket->text().isEmpty()) {
+        FPrompter.showWarning(QStringLiteral("Brackets can not be blank."));
+        return;
+    }
+    try {
+        AppOptions->SetLeftBracket(eLeftBracket->text());
+        AppOptions->SetRightBracket(eRightBracket->text());
+        // Stored only when changed, so that an untouched default keeps
+        // following the user's documents folder.
+        if (eOutputFolder->text() != AppOptions->GetOutputFolder())
+            AppOptions->SetOutputFolder(eOutputFolder->text());
+    } catch (const std::exception &e) {
+        FPrompter.showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    accept();
+}
+
+bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, bool *catalogsChanged)
+{
+    TfrmOptions dialog(parent, prompter);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (catalogsChanged)
+        *catalogsChanged = dialog.CatalogsChanged;
+    return accepted;
+}

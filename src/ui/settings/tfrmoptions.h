@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class IPrompter;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class TfrmCatalogEdit;
+
+// The options: registered catalogs, tag brackets, the merge default and the
+// folder built documents go to. Catalog changes and the merge default are
+// stored at the click; brackets and output folder at "Ok". The close box
+// cancels. Needs AppOptions.
+class TfrmOptions final : public QDialog {
+    Q_OBJECT
+public:
+    TfrmOptions(QWidget *parent, IPrompter &prompter);
+
+    // Set by every Add, Edit or Delete that reached the settings store.
+    bool CatalogsChanged = false;
+
+    // Shows the catalog dialog modally; true when it closed with OK. Tests
+    // answer it instead.
+    std::function<bool(TfrmCatalogEdit &)> RunCatalogEdit;
+
+    void FillCatalogList();
+    void btnAddClick();
+    void btnEditClick();
+    void btnDeleteClick();
+    void btnOKClick();
+
+    QTabWidget *OptionsPages;
+    QWidget *TabGeneral;
+    QLineEdit *eLeftBracket;
+    QLineEdit *eRightBracket;
+    QCheckBox *chMergeTags;
+    QTreeWidget *lvCatalogs;
+    QPushButton *btnAdd;
+    QPushButton *btnEdit;
+    QPushButton *btnDelete;
+    QLineEdit *eOutputFolder;
+    QPushButton *btnOutputFolder;
+    QPushButton *btnOK;
+
+private:
+    void chMergeTagsClick(bool checked);
+    void browseOutputFolder();
+    bool selectedIsDefaultCatalog() const;
+
+    IPrompter &FPrompter;
+};
+
+// Runs the options dialog over parent (the main window's actionOptions).
+// True when it closed with OK; catalogsChanged, when given, tells whether
+// the catalogs were changed, so the tree must be built again.
+bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, bool *catalogsChanged = nullptr);
