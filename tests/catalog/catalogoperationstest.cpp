@@ -18,13 +18,17 @@ Q_DECLARE_METATYPE(TPromptAnswer)
 namespace {
 
 // Creates the entries of spec under root: a name ending in "/" is a folder,
-// "name->target" a symbolic link, anything else a file holding its own name.
+// "name->target" a symbolic link, "name=>target" a hard link to a file under
+// root, anything else a file holding its own name.
 void makeEntries(const QString &root, const QStringList &spec)
 {
     for (const QString &entry : spec) {
         const QString path = root + QLatin1Char('/');
         if (entry.endsWith(QLatin1Char('/'))) {
             QVERIFY(QDir().mkpath(path + entry));
+        } else if (const qsizetype hard = entry.indexOf(QLatin1String("=>")); hard >= 0) {
+            QCOMPARE(::link(QFile::encodeName(path + entry.mid(hard + 2)).constData(),
+                            QFile::encodeName(path + entry.left(hard)).constData()), 0);
         } else if (const qsizetype arrow = entry.indexOf(QLatin1String("->")); arrow >= 0) {
             QVERIFY(QFile::link(entry.mid(arrow + 2), path + entry.left(arrow)));
         } else {
@@ -307,6 +311,10 @@ void CatalogOperationsTest::transfer_data()
     QTest::newRow("rename changing only letter case")
         << QStringList{"Offer.rtf"} << false << "Offer.rtf" << "" << "offer.rtf" << QList<bool>{true}
         << QList<A>() << QStringList() << "Rename the template Offer.rtf?" << done << QStringList{"offer.rtf"};
+    QTest::newRow("rename onto another name of the same file")
+        << QStringList{"Offer.rtf", "Alias.rtf=>Offer.rtf"} << false << "Offer.rtf" << "" << "Alias.rtf"
+        << QList<bool>{true} << QList<A>{A::Yes} << QStringList() << "Rename the template Offer.rtf?" << unchanged
+        << QStringList{"Alias.rtf", "Offer.rtf"};
     QTest::newRow("rename to a name without extension")
         << QStringList{"Offer.rtf"} << false << "Offer.rtf" << "" << "Offer" << QList<bool>{true}
         << QList<A>() << QStringList() << "Rename the template Offer.rtf?" << done << QStringList{"Offer"};
