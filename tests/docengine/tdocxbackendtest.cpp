@@ -105,6 +105,10 @@ void TDocxBackendTest::readsStoryText_data()
         << "<w:tbl><w:tr><w:tc><w:tbl><w:tr><w:tc>" + para(run("N")) + "</w:tc></w:tr></w:tbl>"
                + para(run("O")) + "</w:tc></w:tr></w:tbl>" + para({})
         << QStringLiteral("N\r\a\r\aO\r\a\r\a\r");
+    QTest::newRow("content control around a cell's paragraph")
+        << "<w:tbl><w:tr><w:tc><w:sdt><w:sdtPr/><w:sdtContent>" + para(run("F")) + para(run("G"))
+               + "</w:sdtContent></w:sdt></w:tc></w:tr></w:tbl>" + para({})
+        << QStringLiteral("F\rG\r\a\r\a\r");
     QTest::newRow("revisions and complex field")
         << para("<w:del w:id=\"1\"><w:r><w:delText>gone</w:delText></w:r></w:del>"
                 "<w:ins w:id=\"2\"><w:r><w:t>new</w:t></w:r></w:ins>"

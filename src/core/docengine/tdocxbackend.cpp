@@ -107,7 +107,7 @@ public:
     void blocks(const pugi::xml_node &container)
     {
         for (const pugi::xml_node &child : container.children())
-            block(child, false);
+            block(child);
     }
 
     const TWNames &W;
@@ -118,14 +118,15 @@ private:
     // Open complex fields; their instructions are not text.
     std::vector<bool> FFieldInResult;
     int FInstructionDepth = 0;
+    pugi::xml_node FCellEnd; // the paragraph whose mark ends the current cell
 
-    void block(const pugi::xml_node &node, bool cellEnd)
+    void block(const pugi::xml_node &node)
     {
         const char *name = W.local(node);
         if (!name)
             return;
         if (std::strcmp(name, "p") == 0)
-            paragraph(node, cellEnd);
+            paragraph(node);
         else if (std::strcmp(name, "tbl") == 0)
             table(node);
         else if (std::strcmp(name, "sdt") == 0)
@@ -144,10 +145,10 @@ private:
         Text += text;
     }
 
-    void paragraph(const pugi::xml_node &p, bool cellEnd)
+    void paragraph(const pugi::xml_node &p)
     {
         inlines(p, p);
-        if (cellEnd)
+        if (p == FCellEnd)
             add(TSegKind::CellEnd, p, p, u"\r\a");
         else
             add(TSegKind::ParaMark, p, p, u"\r");
@@ -158,19 +159,33 @@ private:
         return w.is(n, "p") || w.is(n, "tbl") || w.is(n, "sdt") || w.is(n, "customXml");
     }
 
+    // The paragraph whose mark ends the cell: its last, also when content
+    // controls or custom XML wrap it.
+    pugi::xml_node cellEndParagraph(pugi::xml_node container) const
+    {
+        for (int depth = 0; container && depth < 64; ++depth) {
+            pugi::xml_node last;
+            for (pugi::xml_node n = container.last_child(); n; n = n.previous_sibling())
+                if (isBlock(W, n)) {
+                    last = n;
+                    break;
+                }
+            if (!last || W.is(last, "p") || W.is(last, "tbl"))
+                return last && W.is(last, "p") ? last : pugi::xml_node();
+            container = W.is(last, "sdt") ? W.child(last, "sdtContent") : last;
+        }
+        return {};
+    }
+
     void cell(const pugi::xml_node &tc)
     {
-        // The last paragraph's mark is the cell's end mark.
-        pugi::xml_node last;
-        for (pugi::xml_node n = tc.last_child(); n; n = n.previous_sibling())
-            if (isBlock(W, n)) {
-                last = n;
-                break;
-            }
-        const bool lastIsParagraph = last && W.is(last, "p");
+        const pugi::xml_node outer = FCellEnd;
+        FCellEnd = cellEndParagraph(tc);
+        const pugi::xml_node mine = FCellEnd;
         for (const pugi::xml_node &child : tc.children())
-            block(child, lastIsParagraph && child == last);
-        if (!lastIsParagraph)
+            block(child);
+        FCellEnd = outer;
+        if (!mine)
             add(TSegKind::CellEnd, tc, pugi::xml_node(), u"\r\a");
     }
 
