@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+
+class IPrompter;
+class QLineEdit;
+class QPushButton;
+
+// One custom field's tag name and value. "Save" needs a tag name (an empty
+// value is fine) and closes with the accepted result; "Cancel" and the close
+// box reject.
+class TfrmCustomFieldEdit final : public QDialog {
+    Q_OBJECT
+public:
+    TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter);
+
+    QString TagName() const;
+    void SetTagName(const QString &name);
+    QString TagValue() const;
+    void SetTagValue(const QString &value);
+
+    QLineEdit *edtTagName;
+    QLineEdit *edtTagValue;
+    QPushButton *btnSave;
+    QPushButton *btnCancel;
+
+private:
+    void btnSaveClick();
+
+    IPrompter &FPrompter;
+};
