@@ -4,6 +4,7 @@
 #include "app/tfontsizebox.h"
 #include "app/tformatcontrols.h"
 #include "app/tfrmcolorinput.h"
+#include "catalog/tcatalogoperations.h"
 #include "catalog/tcatalogtree.h"
 #include "catalog/ttempltreedata.h"
 #include "db/tprofilesmanager.h"
@@ -11,6 +12,7 @@
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "platform/tregistry.h"
+#include "settings/tfrmoptions.h"
 #include "settings/tqfoptions.h"
 #include "tags/twordlabel.h"
 #include "workpage/tworkpage.h"
@@ -112,6 +114,12 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
                             actionLoadTemplateFrom, actionEditTemplate});
     connect(TemplsTree, &TCatalogTree::TemplateActivated, this,
             [this] { guarded([this] { LoadSelectedTemplate(); }); });
+    // The catalog operations show their own errors.
+    auto *catalogOps = new TCatalogOperations(*TemplsTree, FPrompter, FDesktop, nullptr, this);
+    connect(actionAddTemplate, &QAction::triggered, catalogOps, &TCatalogOperations::AddTemplateFile);
+    connect(actionAddCatalog, &QAction::triggered, catalogOps, &TCatalogOperations::AddCatalogFolder);
+    connect(actionRemove, &QAction::triggered, catalogOps, &TCatalogOperations::RemoveSelectedNode);
+    connect(actionEditTemplate, &QAction::triggered, catalogOps, &TCatalogOperations::EditSelectedTemplate);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(FTreePanel);
@@ -192,7 +200,7 @@ void TfrmMDIMain::createActions()
         a->setProperty("category", QStringLiteral("Format"));
 
     connect(actionLoadTemplate, &QAction::triggered, this, [this] { guarded([this] { LoadSelectedTemplate(); }); });
-    connect(actionEditTemplate, &QAction::triggered, this, [this] { guarded([this] { EditSelectedTemplate(); }); });
+    connect(actionOptions, &QAction::triggered, this, [this] { guarded([this] { actionOptionsExecute(); }); });
     connect(actionLoadTemplateFrom, &QAction::triggered, this, [this] { guarded([this] { LoadTemplateFromFile(); }); });
     connect(actionBuild, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.BuildDocument(); }); });
     connect(actAutoFill, &QAction::triggered, this, [this] { guarded([this] { AutoFill(); }); });
@@ -628,13 +636,19 @@ void TfrmMDIMain::LoadSelectedTemplate()
     AddRecentFile(path);
 }
 
-void TfrmMDIMain::EditSelectedTemplate()
+void TfrmMDIMain::actionOptionsExecute()
 {
-    const TTemplTreeData *data = TCatalogTree::NodeData(TemplsTree->SelectedNode());
-    if (!data || !data->IsTemplate)
+    bool catalogsChanged = false;
+    if (!ExecuteOptionsDialog(this, FPrompter, &catalogsChanged))
         return;
-    if (!FDesktop.openDocument(data->Path))
-        throw Exception(tr("No application could open %1.").arg(data->Path));
+    if (catalogsChanged)
+        TemplsTree->FillTree();
+    const bool merge = AppOptions->GetMergeTags();
+    if (actMergeLabels->isChecked() != merge) {
+        actMergeLabels->setChecked(merge);
+        if (TWorkPage *page = CurrentWorkPage())
+            page->SetMergeTags(merge);
+    }
 }
 
 void TfrmMDIMain::SyncFormatControls(const TWordLabel *label)

@@ -46,8 +46,8 @@ public:
     void OpenTemplate(const QString &path);
     // Opens the template selected in the tree and records it in the recent list.
     void LoadSelectedTemplate();
-    // Hands the selected template to the desktop's application for editing.
-    void EditSelectedTemplate();
+    // Shows the options; afterwards the tree and the Merge box follow them.
+    void actionOptionsExecute();
     void LoadTemplateFromFile();
     void AddRecentFile(const QString &path);
     void LoadRecentFiles();
