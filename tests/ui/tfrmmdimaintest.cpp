@@ -6,6 +6,9 @@
 #include "app/tfrmmdimain.h"
 #include "tags/twordlabel.h"
 #include "catalog/tcatalogtree.h"
+#include "db/tcustomfieldsmanager.h"
+#include "db/tprofilesmanager.h"
+#include "db/tsqlitedb.h"
 #include "catalog/ttempltreedata.h"
 #include "memorysettingsfile.h"
 #include "platform/idesktop.h"
@@ -54,6 +57,8 @@ private slots:
     void actionsWithoutPageDoNothing();
     void treeOpensTemplates();
     void formattingToolbar();
+    void autoFillFromProfile();
+    void profilesNeedADatabase();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -306,6 +311,52 @@ void TfrmMDIMainTest::formattingToolbar()
     window->actionLBLPrev->trigger();
     QCOMPARE(page->SelectedTag()->Font.Size, 12.0);
     QCOMPARE(total->Font.Size, 10.5);
+}
+
+void TfrmMDIMainTest::autoFillFromProfile()
+{
+    // Two profiles in the database: the selector lists them, the first selected.
+    {
+        const QString exeFolder = FDir.filePath(QStringLiteral("app"));
+        QDir().mkpath(exeFolder);
+        QFile::copy(QStringLiteral(QF_SHIPPED_DB), exeFolder + QStringLiteral("/qlform_db.db"));
+        TSQLiteDB db(exeFolder + QStringLiteral("/qlform_db.db"), true);
+        TProfilesManager profiles(db);
+        const int home = profiles.AddProfile({0, QStringLiteral("Home"), QString()});
+        profiles.AddProfile({0, QStringLiteral("Work"), QString()});
+        TCustomFieldsManager custom(db, home);
+        custom.AddField({0, QStringLiteral("a"), QStringLiteral("from profile")});
+        custom.AddField({0, QStringLiteral("total"), QStringLiteral("42")});
+        custom.AddField({0, QStringLiteral("Nowhere"), QStringLiteral("x")});
+    }
+    auto window = start();
+    QCOMPARE(window->cbProfiles->count(), 2);
+    QCOMPARE(window->cbProfiles->currentText(), QStringLiteral("Home"));
+    window->OpenTemplate(templatePath(QStringLiteral("Letter.docx")));
+    TStringGrid *grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    grid->SetCell(2, 2, QStringLiteral("typed"));
+    window->actAutoFill->trigger();
+    QVERIFY(FPrompter.errors.isEmpty());
+    // Rows A, B, A, a, Total: names match without case; unmatched rows keep their values.
+    QCOMPARE(grid->Cell(2, 1), QStringLiteral("from profile"));
+    QCOMPARE(grid->Cell(2, 2), QStringLiteral("typed"));
+    QCOMPARE(grid->Cell(2, 3), QStringLiteral("from profile"));
+    QCOMPARE(grid->Cell(2, 4), QStringLiteral("from profile"));
+    QCOMPARE(grid->Cell(2, 5), QStringLiteral("42"));
+
+    // A typed text that names no profile fills nothing.
+    window->cbProfiles->setEditText(QStringLiteral("Nobody"));
+    window->CurrentWorkPage()->ClearValues();
+    window->actAutoFill->trigger();
+    QCOMPARE(grid->Cell(2, 1), QString());
+}
+
+void TfrmMDIMainTest::profilesNeedADatabase()
+{
+    auto window = start(false);
+    FPrompter.errors.clear();
+    window->actEditProfiles->trigger();
+    QCOMPARE(FPrompter.errors, QStringList{QStringLiteral("No profile database is open.")});
 }
 
 QF_TEST(TfrmMDIMainTest)

@@ -12,7 +12,9 @@
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "platform/tregistry.h"
+#include "profiles/tfrmprofiles.h"
 #include "settings/tfrmoptions.h"
+#include "support/tfrmabout.h"
 #include "settings/tqfoptions.h"
 #include "tags/twordlabel.h"
 #include "workpage/tworkpage.h"
@@ -200,6 +202,15 @@ void TfrmMDIMain::createActions()
         a->setProperty("category", QStringLiteral("Format"));
 
     connect(actionLoadTemplate, &QAction::triggered, this, [this] { guarded([this] { LoadSelectedTemplate(); }); });
+    connect(actEditProfiles, &QAction::triggered, this, [this] {
+        guarded([this] {
+            if (!FDatabase)
+                throw Exception(tr("No profile database is open."));
+            TfrmProfiles::Execute(this, *FDatabase, FPrompter);
+            FillProfiles();
+        });
+    });
+    connect(actionAbout, &QAction::triggered, this, [this] { TfrmAbout::Execute(this, FDesktop); });
     connect(actionOptions, &QAction::triggered, this, [this] { guarded([this] { actionOptionsExecute(); }); });
     connect(actionLoadTemplateFrom, &QAction::triggered, this, [this] { guarded([this] { LoadTemplateFromFile(); }); });
     connect(actionBuild, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.BuildDocument(); }); });
