@@ -214,3 +214,36 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         return fail(err, e, 1);
     }
 }
+
+int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString templatePath;
+    QString outputPath;
+    try {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output"))
+                outputPath = takeValue(args, i);
+            else if (args[i].startsWith(QLatin1Char('-')) || !templatePath.isEmpty())
+                throw EUsage(QStringLiteral("rtf: unexpected argument '%1'").arg(args[i]));
+            else
+                templatePath = args[i];
+        }
+        if (templatePath.isEmpty() || outputPath.isEmpty())
+            throw EUsage(QStringLiteral("rtf needs a template and -o OUTPUT.rtf"));
+    } catch (const EUsage &e) {
+        return fail(err, e, 2);
+    }
+    try {
+        if (SaveFormatForPath(outputPath) != TSaveFormat::Rtf)
+            throw EWordError(WordConst::ErrUnsupported,
+                             QStringLiteral("%1: the RTF copy must be written to a .rtf file").arg(outputPath));
+        TWordReport word;
+        word.OpenDocument(templatePath, false);
+        word.SaveAsRTF(outputPath);
+        word.CloseDocument();
+        out << "Wrote " << outputPath << '\n';
+        return 0;
+    } catch (const std::exception &e) {
+        return fail(err, e, 1);
+    }
+}

@@ -6,4 +6,5 @@
 // Each command takes its own arguments (without the command name) and
 // returns the exit status: 0 done, 1 failed, 2 bad usage.
 int RunScan(const QStringList &args, QTextStream &out, QTextStream &err);
+int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err);
 int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err);

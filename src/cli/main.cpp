@@ -18,6 +18,8 @@ const char Usage[] =
     "        [--merge | --no-merge] [--left LB] [--right RB]\n"
     "      fill the template's tags and write OUTPUT (.docx or .rtf); a tag\n"
     "      without a value is removed; merged (one value per tag) by default\n"
+    "  rtf TEMPLATE -o OUTPUT.rtf\n"
+    "      write the template as RTF (the copy the preview shows)\n"
     "  --version    print the program's version and exit\n"
     "  --help       print this help and exit\n";
 
@@ -52,6 +54,8 @@ int main(int argc, char *argv[])
 
     if (command == QLatin1String("scan"))
         return RunScan(args.mid(1), out, err);
+    if (command == QLatin1String("rtf"))
+        return RunRtf(args.mid(1), out, err);
     if (command == QLatin1String("build"))
         return RunBuild(args.mid(1), out, err);
 

@@ -43,6 +43,7 @@ private slots:
     void buildFillsByName();
     void buildPerOccurrence();
     void buildFromValuesFile();
+    void rtfCopyAndRtfOutput();
     void reportsErrors_data();
     void reportsErrors();
 
@@ -145,6 +146,31 @@ void QuillformCliTest::buildFromValuesFile()
     QVERIFY2(story.contains(QStringLiteral("Dear Zoë,")), qPrintable(story));
     QVERIFY2(story.contains(QStringLiteral("order 43 ships")), qPrintable(story));
     QVERIFY2(story.contains(QStringLiteral("1\r2")), qPrintable(story));
+}
+
+void QuillformCliTest::rtfCopyAndRtfOutput()
+{
+    const QString copy = FDir.filePath(QStringLiteral("copy.rtf"));
+    TRun run = cli({QStringLiteral("rtf"), QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")),
+                    QStringLiteral("-o"), copy});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    QVERIFY(storyOf(copy).startsWith(QStringLiteral("Dear {{Name}},\r")));
+
+    // A .docx template built into RTF, and an RTF template built into RTF.
+    const QString built = FDir.filePath(QStringLiteral("built.rtf"));
+    run = cli({QStringLiteral("build"), QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"),
+               built, QStringLiteral("--set"), QStringLiteral("Name=Ann")});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    QVERIFY(storyOf(built).startsWith(QStringLiteral("Dear Ann,\r")));
+    const QString again = FDir.filePath(QStringLiteral("again.rtf"));
+    run = cli({QStringLiteral("build"), copy, QStringLiteral("-o"), again, QStringLiteral("--set"),
+               QStringLiteral("Name=Bo")});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    QVERIFY(storyOf(again).startsWith(QStringLiteral("Dear Bo,\r")));
+
+    run = cli({QStringLiteral("rtf"), copy, QStringLiteral("-o"), FDir.filePath(QStringLiteral("x.docx"))});
+    QCOMPARE(run.Status, 1);
+    QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("x.docx"))));
 }
 
 void QuillformCliTest::reportsErrors_data()

@@ -30,6 +30,9 @@ public:
     std::unique_ptr<IDocumentBackend> Clone() const override;
     void SaveAs(const QString &path, TSaveFormat format) override;
     QString NativeExtension() const override { return QStringLiteral("docx"); }
+    // Paragraphs with their alignment, indents and spacing, runs with their
+    // effective formatting, and tables (nested too).
+    TFlowDocument ExportFlow() override;
 
     enum class TSegKind : quint8 { Text, Char, ParaMark, CellEnd, RowEnd };
     struct TSegment {
@@ -69,6 +72,7 @@ private:
     void mergeWithNextParagraph(pugi::xml_node para);
     pugi::xml_node newTextElement(pugi::xml_node run, pugi::xml_node after, const QString &text);
     bool isRunEmpty(const pugi::xml_node &run) const;
+    void readParagraphProps(const pugi::xml_node &para, struct TFlowParagraph &paragraph) const;
 
     TDocxPackage FPackage;
     QString FFileName;

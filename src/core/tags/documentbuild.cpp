@@ -1,5 +1,6 @@
 #include "tags/documentbuild.h"
 
+#include "docengine/savedocument.h"
 #include "docengine/tflowdocument.h"
 #include "docengine/trtfwriter.h"
 #include "tags/twordlabel.h"
@@ -71,7 +72,7 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
     if (options.WantRtf)
         result.Rtf = WriteRtf(newDocument.Backend().ExportFlow());
     if (toPath) {
-        newDocument.SaveAs(options.OutputPath, format);
+        SaveDocumentAs(newDocument.Backend(), options.OutputPath, format);
         result.OutputPath = options.OutputPath;
     } else {
         word.SetVisible(true);

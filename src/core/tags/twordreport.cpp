@@ -1,7 +1,6 @@
 #include "tags/twordreport.h"
 
-#include "docengine/tflowdocument.h"
-#include "docengine/trtfwriter.h"
+#include "docengine/savedocument.h"
 #include "platform/idesktop.h"
 #include "settings/tqfoptions.h"
 #include "tags/highlightpalette.h"
@@ -12,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringMatcher>
 
 #include <map>
@@ -181,16 +179,7 @@ void TWordReport::flushReplacements()
 void TWordReport::SaveAsRTF(const QString &fileName)
 {
     flushReplacements();
-    IDocumentBackend &backend = openDocument().Backend();
-    if (backend.NativeExtension() == QLatin1String("rtf")) {
-        backend.SaveAs(fileName, TSaveFormat::Rtf);
-        return;
-    }
-    // Any other document is written through its flow: paragraphs, runs, tables.
-    const QByteArray rtf = WriteRtf(backend.ExportFlow());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
-        throw EWordError(WordConst::ErrWriteFailed, QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    SaveDocumentAs(openDocument().Backend(), fileName, TSaveFormat::Rtf);
 }
 
 void TWordReport::CloseDocument()

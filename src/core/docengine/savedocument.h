@@ -1,0 +1,9 @@
+#pragma once
+
+#include "docengine/idocumentbackend.h"
+
+// Saves any document in the given format: RTF of a document whose own format
+// is not RTF is written from its flow (paragraphs, runs, tables), every other
+// case by the back end itself. The file is written to a temporary and renamed
+// into place. Throws EWordError naming the file.
+void SaveDocumentAs(IDocumentBackend &backend, const QString &path, TSaveFormat format);
