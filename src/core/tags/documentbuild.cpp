@@ -68,7 +68,8 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
 
     TBuildResult result;
     TWordDocument &newDocument = *word.NewDocument();
-    result.PlainText = plainTextOf(newDocument.Range().Text());
+    if (options.WantText)
+        result.PlainText = plainTextOf(newDocument.Range().Text());
     if (options.WantRtf)
         result.Rtf = WriteRtf(newDocument.Backend().ExportFlow());
     if (toPath) {

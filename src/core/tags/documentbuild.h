@@ -24,15 +24,17 @@ struct TBuildOptions {
     // handed to the desktop.
     QString OutputPath;
     THandOverTarget HandOver;
-    // Also give the filled content as RTF (for the clipboard).
+    // Also give the filled content as plain text and as RTF (for the
+    // clipboard); each costs another pass over the new document.
+    bool WantText = false;
     bool WantRtf = false;
 };
 
 struct TBuildResult {
     QString OutputPath;   // the file written
     bool HandedOver = false;
-    QString PlainText;    // the filled content as plain text, lines ended by LF
-    QByteArray Rtf;       // the filled content as RTF, when the engine can write it
+    QString PlainText;    // the filled content as plain text, lines ended by LF (WantText)
+    QByteArray Rtf;       // the filled content as RTF (WantRtf)
 };
 
 using TProgressFn = std::function<void(int)>;

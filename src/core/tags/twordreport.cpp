@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringMatcher>
 
 #include <map>
 
@@ -133,17 +132,35 @@ void TWordReport::flushReplacements()
     TWordDocument &doc = openDocument();
     const QString &text = doc.Backend().Text();
 
-    // Occurrences of each tag text, left to right, never overlapping itself.
+    // Occurrences of each tag text, left to right, never overlapping itself,
+    // found in one pass over the text for all tags together.
     QHash<QString, std::vector<int>> occurrences;
     QHash<QString, size_t> nextOccurrence;
+    QHash<QChar, QList<int>> lengthsByFirst; // distinct tag lengths by first character
     for (const TPendingReplace &request : pending) {
         if (occurrences.contains(request.TagText))
             continue;
-        std::vector<int> &found = occurrences[request.TagText];
-        const QStringMatcher matcher(request.TagText, Qt::CaseSensitive);
-        for (qsizetype at = matcher.indexIn(text); at >= 0;
-             at = matcher.indexIn(text, at + request.TagText.size()))
-            found.push_back(int(at));
+        occurrences.insert(request.TagText, {});
+        QList<int> &lengths = lengthsByFirst[request.TagText.front()];
+        if (!lengths.contains(int(request.TagText.size())))
+            lengths.append(int(request.TagText.size()));
+    }
+    QHash<QString, int> endOfLast; // where the next search for a tag text may start
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto candidates = lengthsByFirst.constFind(text[i]);
+        if (candidates == lengthsByFirst.cend())
+            continue;
+        for (const int length : *candidates) {
+            if (i + length > size)
+                continue;
+            const QString piece = text.mid(i, length);
+            const auto found = occurrences.find(piece);
+            if (found == occurrences.end() || i < endOfLast.value(piece, 0))
+                continue;
+            found->push_back(int(i));
+            endOfLast.insert(piece, int(i + length));
+        }
     }
 
     // Spans already replaced, start -> end; a later request never touches them.

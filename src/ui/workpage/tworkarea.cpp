@@ -511,6 +511,7 @@ void TWorkArea::BuildDocument()
     options.TemplateFileName = FTemplateFileName;
     options.MergeTags = FMergeTags;
     options.HandOver.Desktop = FDesktop;
+    options.WantText = true;
     options.WantRtf = true;
     options.HandOver.OutputFolder = AppOptions
         ? AppOptions->GetOutputFolder()
