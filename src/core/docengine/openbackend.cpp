@@ -1,6 +1,7 @@
 #include "idocumentbackend.h"
 
 #include "tdocxbackend.h"
+#include "tlibreofficeconverter.h"
 #include "trtfbackend.h"
 
 #include <QFile>
@@ -20,6 +21,20 @@ TKind kindOf(const QByteArray &head)
     if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
         return TKind::Ole;
     return TKind::Unknown;
+}
+
+// A Word 97-2003 file is a compound file holding a stream named
+// "WordDocument"; other compound files (spreadsheets, or junk behind the
+// signature) would be imported by LibreOffice as something else entirely.
+bool hasWordDocumentStream(const QString &path)
+{
+    // Larger compound files are not templates anyone fills.
+    constexpr qint64 MaxCompoundFileSize = 256 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxCompoundFileSize)
+        return false;
+    static const QByteArray name = QByteArray("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
+    return file.readAll().contains(name);
 }
 
 } // namespace
@@ -47,9 +62,19 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path)
         return TDocxBackend::open(path);
     case TKind::Rtf:
         return OpenRtfBackend(path);
-    case TKind::Ole:
-        throw EWordError(WordConst::ErrUnsupported,
-                         path + QStringLiteral(": Word 97-2003 documents (.doc) cannot be opened yet"));
+    case TKind::Ole: {
+        if (!hasWordDocumentStream(path))
+            throw EWordError(WordConst::ErrBadFile,
+                             path + QStringLiteral(": not a Word document (a compound file without a "
+                                                   "WordDocument stream)"));
+        // Word 97-2003: LibreOffice turns it into a .docx package, which is
+        // read into memory before its private folder goes away.
+        std::unique_ptr<IDocumentBackend> document;
+        TLibreOfficeConverter::Convert(path, QStringLiteral("docx"), [&](const QString &converted) {
+            document = TDocxBackend::open(converted, path);
+        });
+        return document;
+    }
     case TKind::Unknown:
         break;
     }

@@ -309,9 +309,10 @@ void TDocxBackend::fail(int code, const QString &problem) const
     throw EWordError(code, displayName() + QStringLiteral(": ") + problem);
 }
 
-std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path)
+std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path, const QString &reportedName)
 {
-    std::unique_ptr<TDocxBackend> document(new TDocxBackend(TDocxPackage::fromFile(path), path));
+    std::unique_ptr<TDocxBackend> document(
+        new TDocxBackend(TDocxPackage::fromFile(path), reportedName.isEmpty() ? path : reportedName));
     document->load();
     return document;
 }

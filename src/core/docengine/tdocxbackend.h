@@ -18,7 +18,9 @@ class TDocxBackend final : public IDocumentBackend {
 public:
     // Throws EWordError naming the file when it cannot be read or is not a
     // usable .docx package.
-    static std::unique_ptr<TDocxBackend> open(const QString &path);
+    // reportedName, when given, is the name the document goes by (in
+    // messages and FileName()): the original of a converted copy.
+    static std::unique_ptr<TDocxBackend> open(const QString &path, const QString &reportedName = {});
     // A new empty document held in memory only.
     static std::unique_ptr<TDocxBackend> create();
     ~TDocxBackend() override;
