@@ -249,8 +249,9 @@ void TDocxBackendTest::rejectsOtherKinds_data()
     QTest::newRow("missing file") << "missing.docx" << QByteArray() << "does not exist"
                                   << WordConst::ErrFileNotFound;
     // Contents decide, whatever the name says.
-    QTest::newRow("Word 97 file") << "old.doc" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest")
-                                  << ".doc" << WordConst::ErrUnsupported;
+    QTest::newRow("compound file without Word content")
+        << "old.doc" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest") << "not a Word document"
+        << WordConst::ErrBadFile;
     QTest::newRow("unknown kind") << "picture.png" << QByteArray("\x89PNG\r\n")
                                   << "not a Word document" << WordConst::ErrBadFile;
 }
