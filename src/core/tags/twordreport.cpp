@@ -146,8 +146,14 @@ void TWordReport::flushReplacements()
             lengths.append(int(request.TagText.size()));
     }
     QHash<QString, int> endOfLast; // where the next search for a tag text may start
+    // Most characters start no tag: a table of first characters skips them cheaply.
+    std::vector<bool> isFirst(0x10000, false);
+    for (auto it = lengthsByFirst.cbegin(); it != lengthsByFirst.cend(); ++it)
+        isFirst[it.key().unicode()] = true;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
+        if (!isFirst[text[i].unicode()])
+            continue;
         const auto candidates = lengthsByFirst.constFind(text[i]);
         if (candidates == lengthsByFirst.cend())
             continue;
