@@ -454,7 +454,6 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
     pcWorkPages->setCurrentIndex(index);
     actionClosePage->setEnabled(false);
     actionCloseAllPage->setEnabled(false);
-    QPointer<TWorkPage> alive(page);
     try {
         page->LoadTemplate(path, chMergeTags->isChecked());
     } catch (...) {
