@@ -29,6 +29,7 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -267,7 +268,13 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
 void TWorkArea::loadPreview(const QString &rtfFileName)
 {
     const std::unique_ptr<IDocumentBackend> copy = OpenDocumentBackend(rtfFileName);
-    ImportFlowDocument(copy->ExportFlow(), *ViewContainer->document());
+    // Filled while detached: a document shown in the editor lays itself out
+    // again after every insertion, which on a large template takes seconds.
+    auto *document = new QTextDocument(ViewContainer);
+    document->setDefaultFont(ViewContainer->document()->defaultFont());
+    ImportFlowDocument(copy->ExportFlow(), *document);
+    // The editor deletes the document it showed, since it is its parent.
+    ViewContainer->setDocument(document);
     ViewContainer->moveCursor(QTextCursor::Start);
 }
 
