@@ -32,6 +32,7 @@ public:
     }
     const TChar &charAt(int i) const { return FFormats.at(i); }
     int applyCalls = 0;
+    std::vector<TEdit> lastEdits;
 
     QString FileName() const override { return FFileName; }
     const QString &Text() override { return FText; }
@@ -66,6 +67,7 @@ public:
     void Apply(std::vector<TEdit> edits) override
     {
         ++applyCalls;
+        lastEdits = edits;
         std::sort(edits.begin(), edits.end(),
                   [](const TEdit &a, const TEdit &b) { return a.Start > b.Start; });
         for (const TEdit &edit : edits) {

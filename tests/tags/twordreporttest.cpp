@@ -66,6 +66,7 @@ private slots:
     void replaces();
     void writesTheLabelsFormatting();
     void valueHoldingItsOwnTag();
+    void writesOnlyWhatChanges();
     void replacementsAreOneBatch();
     void copiesAndHandsOver();
     void operationsNeedAnOpenDocument();
@@ -255,6 +256,33 @@ void TWordReportTest::valueHoldingItsOwnTag()
     all.ReplaceLabel(label(QStringLiteral("{{A}}")), QStringLiteral("{{A}}{{A}}"), true);
     all.CopyToNewDocument();
     QCOMPARE(newDoc(all).Text(), QStringLiteral("{{A}}{{A}} {{A}}{{A}}"));
+}
+
+void TWordReportTest::writesOnlyWhatChanges()
+{
+    // Scanned and written back untouched: the same formatting, so the only
+    // property to write is the colour (automatic was taken as black).
+    TWordReport report;
+    TFakeBackend *doc = open(report, QStringLiteral("x {{A}} {{B}}"));
+    doc->format(8, 13, [](TFakeBackend::TChar &c) { c.Bold = 1; c.Underline = 3; });
+    TLabelsList labels;
+    report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    labels[1]->Font.Style |= TFontStyle::Italic;
+    report.ReplaceLabel(*labels[0], QStringLiteral("a"), true);
+    report.ReplaceLabel(*labels[1], QStringLiteral("b"), true);
+    report.CopyToNewDocument();
+    const std::vector<TEdit> &edits = newDoc(report).lastEdits;
+    QCOMPARE(edits.size(), size_t(2));
+    const TFormatChange &a = edits[0].Start == 2 ? edits[0].Format : edits[1].Format;
+    const TFormatChange &b = edits[0].Start == 2 ? edits[1].Format : edits[0].Format;
+    QVERIFY(!a.Name && !a.Size && !a.Bold && !a.Italic && !a.StrikeThrough && !a.Underline && !a.HighlightColorIndex);
+    QCOMPARE(a.Color, std::optional<quint32>(0));
+    // The changed italic is written; a double underline becomes a single one.
+    QCOMPARE(b.Italic, std::optional<bool>(true));
+    QCOMPARE(b.Underline, std::optional<int>(1));
+    QVERIFY(!b.Bold && !b.Name);
+    QCOMPARE(newDoc(report).charAt(4).Underline, 1); // "x a b"
+    QCOMPARE(newDoc(report).charAt(4).Bold, 1);
 }
 
 void TWordReportTest::replacementsAreOneBatch()

@@ -120,6 +120,35 @@ void TWordReport::ReplaceLabel(const TWordLabel &label, const QString &value, bo
     FPending.push_back(std::move(request));
 }
 
+namespace {
+
+// The properties of change that would set what the span already has. Leaving
+// them out gives the same formatting with fewer edits and a smaller
+// document; a mixed property (wdUndefined) is always written.
+TFormatChange withoutUnchanged(TFormatChange change, const TCharFormat &now)
+{
+    if (change.Name && !now.NameMixed && *change.Name == now.Name)
+        change.Name.reset();
+    if (change.Size && !now.SizeMixed && *change.Size == now.Size)
+        change.Size.reset();
+    const auto drop = [](std::optional<bool> &wanted, int current) {
+        if (wanted && current == (*wanted ? 1 : 0))
+            wanted.reset();
+    };
+    drop(change.Bold, now.Bold);
+    drop(change.Italic, now.Italic);
+    drop(change.StrikeThrough, now.StrikeThrough);
+    if (change.Underline && *change.Underline == now.Underline)
+        change.Underline.reset();
+    if (change.Color && *change.Color == now.Color)
+        change.Color.reset();
+    if (change.HighlightColorIndex && *change.HighlightColorIndex == now.HighlightColorIndex)
+        change.HighlightColorIndex.reset();
+    return change;
+}
+
+} // namespace
+
 // Replacements are collected and applied in one batch: that gives the result
 // of replacing one after the other, where each search continues after the
 // text inserted before it, without searching and editing the whole document
@@ -181,6 +210,7 @@ void TWordReport::flushReplacements()
     };
 
     std::vector<TEdit> edits;
+    IDocumentBackend &backend = doc.Backend();
     for (TPendingReplace &request : pending) {
         const std::vector<int> &found = occurrences[request.TagText];
         size_t &next = nextOccurrence[request.TagText];
@@ -190,7 +220,9 @@ void TWordReport::flushReplacements()
             if (!isFree(start, start + length))
                 continue;
             claimed.emplace(start, start + length);
-            edits.push_back(TEdit{start, start + length, request.Format, request.Value});
+            edits.push_back(TEdit{start, start + length,
+                                  withoutUnchanged(request.Format, backend.Format(start, start + length)),
+                                  request.Value});
             if (!request.All)
                 break;
         }
