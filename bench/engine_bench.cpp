@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QMap>
-#include <QSet>
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
@@ -114,14 +113,8 @@ int childBuild(const QString &path, const QString &output, bool merge)
         word.OpenDocument(path, false);
         word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
     }
-    QList<TBuildRow> rows;
-    QSet<QString> seen;
-    for (const TWordLabel *label : labels) {
-        if (merge && seen.contains(label->TagText))
-            continue;
-        seen.insert(label->TagText);
-        rows.append({label, QStringLiteral("Value of ") + label->TagName});
-    }
+    const QList<TBuildRow> rows = RowsForLabels(
+        labels, merge, [](const TWordLabel &label) { return QStringLiteral("Value of ") + label.TagName; });
     // Only the build is timed: the scan above belongs to loading.
     QElapsedTimer timer;
     timer.start();

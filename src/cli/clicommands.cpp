@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 
 namespace {
 
@@ -194,14 +193,8 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         SaveFormatForPath(outputPath);
         TLabelsList labels;
         scanTemplate(templatePath, brackets, labels);
-        QList<TBuildRow> rows;
-        QSet<QString> seen;
-        for (const TWordLabel *label : labels) {
-            if (merge && seen.contains(label->TagText))
-                continue;
-            seen.insert(label->TagText);
-            rows.append({label, values.ValueFor(label->TagName)});
-        }
+        const QList<TBuildRow> rows = RowsForLabels(
+            labels, merge, [&values](const TWordLabel &label) { return values.ValueFor(label.TagName); });
         TBuildOptions options;
         options.TemplateFileName = templatePath;
         options.MergeTags = merge;

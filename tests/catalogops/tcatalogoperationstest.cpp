@@ -4,7 +4,7 @@
 #include "catalog/tcatalogoperations.h"
 #include "catalog/tcatalogtree.h"
 #include "memorysettingsfile.h"
-#include "platform/idesktop.h"
+#include "recordingdesktop.h"
 #include "platform/tregistry.h"
 #include "scriptedprompter.h"
 #include "settings/tqfoptions.h"
@@ -21,15 +21,6 @@ Q_DECLARE_METATYPE(TPromptAnswer)
 
 namespace {
 
-struct TRecordingDesktop final : IDesktop {
-    QStringList opened;
-    bool works = true;
-    bool openDocument(const QString &path) override
-    {
-        opened << path;
-        return works;
-    }
-};
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -289,7 +280,7 @@ void TCatalogOperationsTest::editTemplateHandsItToTheDesktop()
     FTree->setCurrentItem(node("templates/Offer.rtf"));
     FOps->EditSelectedTemplate();
     QCOMPARE(FDesktop.opened, QStringList{path("templates/Offer.rtf")});
-    FDesktop.works = false;
+    FDesktop.answer = false;
     FOps->EditSelectedTemplate();
     QCOMPARE(FPrompter.errors, QStringList{"No application could open " + path("templates/Offer.rtf") + "."});
 }

@@ -1,6 +1,6 @@
 #include "qftest.h"
 
-#include "platform/idesktop.h"
+#include "recordingdesktop.h"
 #include "support/tfrmabout.h"
 #include "support/version.h"
 
@@ -8,19 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-
-namespace {
-
-struct TRecordingDesktop final : IDesktop {
-    QStringList opened;
-    bool openDocument(const QString &path) override
-    {
-        opened << path;
-        return false; // a failure must not be reported
-    }
-};
-
-} // namespace
 
 class TfrmAboutTest : public QObject {
     Q_OBJECT
@@ -51,6 +38,7 @@ void TfrmAboutTest::texts()
 void TfrmAboutTest::webAddressOpensInTheBrowser()
 {
     TRecordingDesktop desktop;
+    desktop.answer = false; // a failure must not be reported
     TfrmAbout box(nullptr, desktop);
     box.show();
     QEvent enter(QEvent::Enter);

@@ -1,7 +1,7 @@
 #include "qftest.h"
 
 #include "fakebackend.h"
-#include "platform/idesktop.h"
+#include "recordingdesktop.h"
 #include "tags/highlightpalette.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
@@ -11,16 +11,6 @@
 #include <QTest>
 
 namespace {
-
-struct TRecordingDesktop final : IDesktop {
-    QStringList opened;
-    bool answer = true;
-    bool openDocument(const QString &path) override
-    {
-        opened << path;
-        return answer;
-    }
-};
 
 // Opens text in a report through the fake back end; returns the back end.
 TFakeBackend *open(TWordReport &report, const QString &text)

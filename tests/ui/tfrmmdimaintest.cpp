@@ -11,7 +11,7 @@
 #include "db/tsqlitedb.h"
 #include "catalog/ttempltreedata.h"
 #include "memorysettingsfile.h"
-#include "platform/idesktop.h"
+#include "recordingdesktop.h"
 #include "platform/tregistry.h"
 #include "scriptedprompter.h"
 #include "settings/tqfoptions.h"
@@ -30,15 +30,6 @@
 namespace {
 
 const QString SettingsPath = QStringLiteral("/mem/settings.json");
-
-struct TRecordingDesktop final : IDesktop {
-    QStringList opened;
-    bool openDocument(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-};
 
 } // namespace
 

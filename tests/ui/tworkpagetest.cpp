@@ -2,7 +2,7 @@
 
 #include "docengine/idocumentbackend.h"
 #include "memorysettingsfile.h"
-#include "platform/idesktop.h"
+#include "recordingdesktop.h"
 #include "platform/tregistry.h"
 #include "scriptedprompter.h"
 #include "settings/tqfoptions.h"
@@ -23,15 +23,6 @@
 #include <QTextEdit>
 
 namespace {
-
-struct TRecordingDesktop final : IDesktop {
-    QStringList opened;
-    bool openDocument(const QString &path) override
-    {
-        opened << path;
-        return true;
-    }
-};
 
 QStringList column(const TStringGrid &grid, int c)
 {

@@ -994,13 +994,6 @@ TCharFormat charFormatOf(const TRunProps &props)
     return format;
 }
 
-bool sameLook(const TCharFormat &a, const TCharFormat &b)
-{
-    return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic
-        && a.StrikeThrough == b.StrikeThrough && a.Underline == b.Underline && a.Color == b.Color
-        && a.HighlightColorIndex == b.HighlightColorIndex;
-}
-
 // Twentieths of a point, as WordprocessingML measures indents and spacing.
 double twips(const pugi::xml_attribute &attribute)
 {
@@ -1120,7 +1113,7 @@ TFlowDocument TDocxBackend::ExportFlow()
         if (text.isEmpty())
             continue;
         const TCharFormat format = charFormatOf(segmentProps(segment));
-        if (paragraph.Runs.empty() || !sameLook(paragraph.Runs.back().Format, format))
+        if (paragraph.Runs.empty() || !SameLook(paragraph.Runs.back().Format, format))
             paragraph.Runs.push_back(TFlowRun{QString(), format});
         paragraph.Runs.back().Text += text;
     }

@@ -1,15 +1,11 @@
 #include "docengine/tflowdocument.h"
 
-namespace {
-
-bool sameLook(const TCharFormat &a, const TCharFormat &b)
+bool SameLook(const TCharFormat &a, const TCharFormat &b)
 {
     return a.Name == b.Name && a.Size == b.Size && a.Bold == b.Bold && a.Italic == b.Italic
         && a.StrikeThrough == b.StrikeThrough && a.Underline == b.Underline && a.Color == b.Color
         && a.HighlightColorIndex == b.HighlightColorIndex;
 }
-
-} // namespace
 
 TFlowDocument IDocumentBackend::ExportFlow()
 {
@@ -37,7 +33,7 @@ TFlowDocument IDocumentBackend::ExportFlow()
         if (c.unicode() < 32 && c != QLatin1Char('\t') && c != QChar(0x0B))
             continue;
         const TCharFormat format = Format(i, i + 1);
-        if (paragraph.Runs.empty() || !sameLook(paragraph.Runs.back().Format, format))
+        if (paragraph.Runs.empty() || !SameLook(paragraph.Runs.back().Format, format))
             paragraph.Runs.push_back(TFlowRun{QString(), format});
         paragraph.Runs.back().Text.append(c);
     }

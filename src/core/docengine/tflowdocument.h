@@ -12,6 +12,10 @@
 // writer writes and what the preview shows. Back ends export it; nothing
 // edits it.
 
+// Whether two runs look alike: the same font, size, styles, colour and
+// highlight (the Mixed flags do not count), so one run can hold both.
+bool SameLook(const TCharFormat &a, const TCharFormat &b);
+
 struct TFlowRun {
     QString Text;        // may hold TAB and VT (line break); never CR
     TCharFormat Format;  // effective values; Mixed flags unused

@@ -272,6 +272,14 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
     std::vector<TSplice> splices;
     int order = 0;
     const auto &segments = content.Segments;
+    // The bytes of a segment that the edit's span covers: part of a text
+    // segment, or the whole of any other.
+    const auto bytesWithin = [](const TRtfSegment &s, const TEdit &edit) {
+        if (s.Type != TRtfSegment::Text)
+            return std::pair<int, int>(s.ByteStart, s.ByteEnd);
+        return std::pair<int, int>(s.ByteStart + qMax(0, edit.Start - s.TextStart),
+                                   s.ByteStart + qMin(s.TextLength, edit.End - s.TextStart));
+    };
     for (const TEdit &edit : edits) {
         const QByteArray words = formatWords(edit.Format, tables);
         const int first = segmentAt(qMin(edit.Start, length - 1));
@@ -298,12 +306,7 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
                     flush();
                     continue;
                 }
-                int from = s.ByteStart;
-                int to = s.ByteEnd;
-                if (s.Type == TRtfSegment::Text) {
-                    from += qMax(0, edit.Start - s.TextStart);
-                    to = s.ByteStart + qMin(s.TextLength, edit.End - s.TextStart);
-                }
+                const auto [from, to] = bytesWithin(s, edit);
                 if (from >= to)
                     continue;
                 if (wrapStart >= 0 && wrapEnd != from)
@@ -339,12 +342,7 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
             const TRtfSegment &s = segments[size_t(i)];
             if (s.Type == TRtfSegment::Cell || s.Type == TRtfSegment::Virtual)
                 continue;
-            int from = s.ByteStart;
-            int to = s.ByteEnd;
-            if (s.Type == TRtfSegment::Text) {
-                from += qMax(0, edit.Start - s.TextStart);
-                to = s.ByteStart + qMin(s.TextLength, edit.End - s.TextStart);
-            }
+            const auto [from, to] = bytesWithin(s, edit);
             if (from >= to)
                 continue;
             if (!removals.empty() && removals.back().End == from) {

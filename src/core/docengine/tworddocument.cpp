@@ -1,5 +1,18 @@
 #include "docengine/tworddocument.h"
 
+namespace {
+
+// A change of one property.
+template <typename T, typename V>
+TFormatChange changeOf(std::optional<T> TFormatChange::*property, const V &value)
+{
+    TFormatChange change;
+    change.*property = T(value);
+    return change;
+}
+
+} // namespace
+
 TWordDocument::TWordDocument(std::unique_ptr<IDocumentBackend> backend)
     : FBackend(std::move(backend)), FFullName(FBackend ? FBackend->FileName() : QString())
 {
@@ -74,11 +87,7 @@ QString TWordRange::Text() const
 
 void TWordRange::SetText(const QString &value)
 {
-    TEdit edit;
-    edit.Start = FStart;
-    edit.End = FEnd;
-    edit.Text = value;
-    FDocument->Backend().Apply({edit});
+    FDocument->Backend().Apply({TEdit{FStart, FEnd, {}, value}});
     FEnd = FStart + int(StoryTextOf(value).size());
 }
 
@@ -89,11 +98,8 @@ int TWordRange::HighlightColorIndex() const
 
 void TWordRange::SetHighlightColorIndex(int value)
 {
-    TEdit edit;
-    edit.Start = FStart;
-    edit.End = FEnd;
-    edit.Format.HighlightColorIndex = value;
-    FDocument->Backend().Apply({edit});
+    FDocument->Backend().Apply(
+        {TEdit{FStart, FEnd, changeOf(&TFormatChange::HighlightColorIndex, value), std::nullopt}});
 }
 
 bool TWordFind::Execute(const QString &findText)
@@ -115,11 +121,7 @@ TCharFormat TWordFont::format() const
 
 void TWordFont::apply(const TFormatChange &change)
 {
-    TEdit edit;
-    edit.Start = FRange.Start();
-    edit.End = FRange.End();
-    edit.Format = change;
-    FRange.Document().Backend().Apply({edit});
+    FRange.Document().Backend().Apply({TEdit{FRange.Start(), FRange.End(), change, std::nullopt}});
 }
 
 QString TWordFont::Name() const { return format().Name; }
@@ -132,51 +134,10 @@ quint32 TWordFont::Color() const { return format().Color; }
 bool TWordFont::NameMixed() const { return format().NameMixed; }
 bool TWordFont::SizeMixed() const { return format().SizeMixed; }
 
-void TWordFont::SetName(const QString &value)
-{
-    TFormatChange c;
-    c.Name = value;
-    apply(c);
-}
-
-void TWordFont::SetSize(double value)
-{
-    TFormatChange c;
-    c.Size = value;
-    apply(c);
-}
-
-void TWordFont::SetBold(int value)
-{
-    TFormatChange c;
-    c.Bold = value != 0;
-    apply(c);
-}
-
-void TWordFont::SetItalic(int value)
-{
-    TFormatChange c;
-    c.Italic = value != 0;
-    apply(c);
-}
-
-void TWordFont::SetStrikeThrough(int value)
-{
-    TFormatChange c;
-    c.StrikeThrough = value != 0;
-    apply(c);
-}
-
-void TWordFont::SetUnderline(int value)
-{
-    TFormatChange c;
-    c.Underline = value;
-    apply(c);
-}
-
-void TWordFont::SetColor(quint32 value)
-{
-    TFormatChange c;
-    c.Color = value;
-    apply(c);
-}
+void TWordFont::SetName(const QString &value) { apply(changeOf(&TFormatChange::Name, value)); }
+void TWordFont::SetSize(double value) { apply(changeOf(&TFormatChange::Size, value)); }
+void TWordFont::SetBold(int value) { apply(changeOf(&TFormatChange::Bold, value != 0)); }
+void TWordFont::SetItalic(int value) { apply(changeOf(&TFormatChange::Italic, value != 0)); }
+void TWordFont::SetStrikeThrough(int value) { apply(changeOf(&TFormatChange::StrikeThrough, value != 0)); }
+void TWordFont::SetUnderline(int value) { apply(changeOf(&TFormatChange::Underline, value)); }
+void TWordFont::SetColor(quint32 value) { apply(changeOf(&TFormatChange::Color, value)); }

@@ -9,6 +9,16 @@
 
 TQFOptions *AppOptions = nullptr;
 
+QString CurrentLeftBracket()
+{
+    return AppOptions ? AppOptions->LeftBracket() : QStringLiteral("{{");
+}
+
+QString CurrentRightBracket()
+{
+    return AppOptions ? AppOptions->RightBracket() : QStringLiteral("}}");
+}
+
 namespace {
 const QString ValueDBPath = QStringLiteral("DBPath");
 const QString ValueLeftBracket = QStringLiteral("LeftBracket");

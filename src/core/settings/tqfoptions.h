@@ -81,3 +81,7 @@ private:
 // The one instance while the program runs; set by the main window (or the
 // program's start-up), cleared before it is freed. Null in the command-line tool.
 extern TQFOptions *AppOptions;
+
+// The brackets of AppOptions, or the defaults "{{" and "}}" without it.
+QString CurrentLeftBracket();
+QString CurrentRightBracket();

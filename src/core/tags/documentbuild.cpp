@@ -5,7 +5,10 @@
 #include "docengine/trtfwriter.h"
 #include "tags/twordlabel.h"
 
+#include "tags/tlabelslist.h"
+
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -22,6 +25,20 @@ QString plainTextOf(QString story)
 }
 
 } // namespace
+
+QList<TBuildRow> RowsForLabels(const TLabelsList &labels, bool merged,
+                               const std::function<QString(const TWordLabel &)> &valueOf)
+{
+    QList<TBuildRow> rows;
+    QSet<QString> seen;
+    for (const TWordLabel *label : labels) {
+        if (merged && seen.contains(label->TagText))
+            continue;
+        seen.insert(label->TagText);
+        rows.append({label, valueOf(*label)});
+    }
+    return rows;
+}
 
 int BuildProgressAfterRow(int index, int rowCount)
 {

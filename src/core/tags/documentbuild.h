@@ -46,6 +46,12 @@ using TProgressFn = std::function<void(int)>;
 TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
                            const TProgressFn &progress = {});
 
+// The rows a build has for the labels of a scan: one per occurrence, or in
+// merged mode one per distinct tag text (its first occurrence), each with
+// the value valueOf gives for the label.
+QList<TBuildRow> RowsForLabels(const TLabelsList &labels, bool merged,
+                               const std::function<QString(const TWordLabel &)> &valueOf);
+
 // The progress position after the row at index (0-based) of rowCount data
 // rows: the grid's step (50 div (rows + heading) - 1) where that is positive,
 // else proportionally from 15 to 90 so the bar never stalls or runs back.

@@ -37,8 +37,5 @@ void TWordLabel::SetTagText(const QString &text, const QString &leftBracket,
 
 void TWordLabel::SetTagText(const QString &text)
 {
-    if (AppOptions)
-        SetTagText(text, AppOptions->LeftBracket(), AppOptions->RightBracket());
-    else
-        SetTagText(text, QStringLiteral("{{"), QStringLiteral("}}"));
+    SetTagText(text, CurrentLeftBracket(), CurrentRightBracket());
 }

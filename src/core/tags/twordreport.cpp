@@ -50,9 +50,7 @@ void TWordReport::OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool vi
 
 bool TWordReport::FindLabels(TLabelsList &list)
 {
-    if (AppOptions)
-        return FindLabels(list, AppOptions->LeftBracket(), AppOptions->RightBracket());
-    return FindLabels(list, QStringLiteral("{{"), QStringLiteral("}}"));
+    return FindLabels(list, CurrentLeftBracket(), CurrentRightBracket());
 }
 
 bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString &rb)

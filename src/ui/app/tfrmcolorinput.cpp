@@ -1,5 +1,6 @@
 #include "tfrmcolorinput.h"
 
+#include "support/bgrcolor.h"
 #include "tags/highlightpalette.h"
 
 #include <QAbstractButton>
@@ -21,11 +22,6 @@ constexpr int SwatchPitchX = SwatchWidth + 2;
 constexpr int SwatchPitchY = SwatchHeight + 2;
 constexpr int ButtonHeight = 18;
 constexpr char PaletteIndexProperty[] = "paletteIndex";
-
-QColor toQColor(TColor color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
 
 TColor fromQColor(const QColor &color)
 {
@@ -73,7 +69,7 @@ TfrmColorInput::TfrmColorInput(QWidget *parent) : QWidget(parent, Qt::Popup | Qt
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(PopupWidth, PopupHeight);
     PickColor = [this](TColor initial) -> std::optional<TColor> {
-        const QColor picked = QColorDialog::getColor(toQColor(initial), parentWidget());
+        const QColor picked = QColorDialog::getColor(BgrToQColor(initial), parentWidget());
         if (!picked.isValid())
             return std::nullopt;
         return fromQColor(picked);
@@ -154,7 +150,7 @@ void TfrmColorInput::BuildBackPalette()
 
 QAbstractButton *TfrmColorInput::AddSwatch(int index, TColor color, int left, int top)
 {
-    auto *swatch = new TColorSwatch(toQColor(color), this);
+    auto *swatch = new TColorSwatch(BgrToQColor(color), this);
     swatch->setProperty(PaletteIndexProperty, index);
     swatch->setGeometry(left, top, SwatchWidth, SwatchHeight);
     connect(swatch, &QAbstractButton::clicked, this, [this, index] { SwatchClick(index); });

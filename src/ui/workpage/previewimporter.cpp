@@ -1,6 +1,7 @@
 #include "workpage/previewimporter.h"
 
 #include "docengine/tflowdocument.h"
+#include "support/bgrcolor.h"
 #include "tags/highlightpalette.h"
 
 #include <QTextBlock>
@@ -14,11 +15,6 @@ namespace {
 // nest two or three levels.
 constexpr int MaxTableDepth = 16;
 
-QColor colorOf(quint32 bgr)
-{
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
 QTextCharFormat charFormat(const TCharFormat &f)
 {
     QTextCharFormat format;
@@ -30,9 +26,9 @@ QTextCharFormat charFormat(const TCharFormat &f)
     format.setFontItalic(f.Italic != 0);
     format.setFontStrikeOut(f.StrikeThrough != 0);
     format.setFontUnderline(f.Underline != 0);
-    format.setForeground(f.Color >= WordConst::wdColorAutomatic ? QColor(Qt::black) : colorOf(f.Color));
+    format.setForeground(f.Color >= WordConst::wdColorAutomatic ? QColor(Qt::black) : BgrToQColor(f.Color));
     if (f.HighlightColorIndex > 0 && f.HighlightColorIndex <= 16)
-        format.setBackground(colorOf(WordColorIndexToColor(f.HighlightColorIndex)));
+        format.setBackground(BgrToQColor(WordColorIndexToColor(f.HighlightColorIndex)));
     return format;
 }
 

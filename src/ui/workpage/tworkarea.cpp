@@ -4,6 +4,7 @@
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "settings/tqfoptions.h"
+#include "support/bgrcolor.h"
 #include "tags/documentbuild.h"
 #include "tags/tagvalues.h"
 #include "tags/twordlabel.h"
@@ -36,21 +37,6 @@
 #include <exception>
 
 namespace {
-
-QColor bgr(quint32 color)
-{
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-QString leftBracket()
-{
-    return AppOptions ? AppOptions->LeftBracket() : QStringLiteral("{{");
-}
-
-QString rightBracket()
-{
-    return AppOptions ? AppOptions->RightBracket() : QStringLiteral("}}");
-}
 
 // Rows are filled in slices so that a grid of thousands of rows is filled
 // quickly and the window still repaints while it fills.
@@ -416,7 +402,7 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
     QFont font = WorkGrid->font();
 
     if (r > 0 && c > 0) {
-        painter.fillRect(rect, bgr(0xFCFCFC));
+        painter.fillRect(rect, BgrToQColor(0xFCFCFC));
         const TWordLabel *label = WorkGrid->Object(r);
         QColor textColor = Qt::black;
         if (c == 1 && label) {
@@ -425,17 +411,17 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
             font.setItalic(label->Font.Style.testFlag(TFontStyle::Italic));
             font.setUnderline(label->Font.Style.testFlag(TFontStyle::Underline));
             font.setStrikeOut(label->Font.Style.testFlag(TFontStyle::StrikeOut));
-            textColor = bgr(label->Font.Color);
+            textColor = BgrToQColor(label->Font.Color);
             const int width = QFontMetrics(font).horizontalAdvance(text);
             const TColor box = label->HighlightColor == clNone ? clWhite : label->HighlightColor;
             painter.fillRect(QRect(QPoint(rect.left() + 2, rect.top() + 2),
                                    QPoint(rect.left() + 3 + width - 1, rect.bottom() - 2)),
-                             bgr(box));
+                             BgrToQColor(box));
         }
         if (selected)
             DrawGradient(painter, rect, 256, 0xD8BAAB, 0xEFE8E4, 0);
         else if (c == 2 && text.isEmpty())
-            painter.fillRect(rect, bgr(0xEEEEEE));
+            painter.fillRect(rect, BgrToQColor(0xEEEEEE));
         painter.setFont(font);
         painter.setPen(textColor);
         QString shown = text;
@@ -448,7 +434,7 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
             QFont countFont = font;
             countFont.setBold(true);
             painter.setFont(countFont);
-            painter.setPen(bgr(0x828282));
+            painter.setPen(BgrToQColor(0x828282));
             painter.drawText(QRect(QPoint(rect.left() + w + 8, rect.top() + 3), rect.bottomRight()),
                              Qt::AlignLeft | Qt::AlignTop, QStringLiteral("(%1)").arg(n));
         }
@@ -458,7 +444,7 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
     }
 
     // Fixed cells: the heading row and the number column.
-    painter.fillRect(rect, c == 0 ? bgr(0xF2F2F2) : WorkGrid->palette().button().color());
+    painter.fillRect(rect, c == 0 ? BgrToQColor(0xF2F2F2) : WorkGrid->palette().button().color());
     DrawGradient(painter, rect, 256, 0xFAE3D2, 0xF1D7C2, 0);
     painter.setPen(Qt::black);
     if (c == 0 && r > 0) {
@@ -480,7 +466,7 @@ void TWorkArea::SelectTagInPreview(const QString &tagName, int occurrence)
     ViewContainer->setUpdatesEnabled(false);
     QTextCursor start(ViewContainer->document());
     ViewContainer->setTextCursor(start);
-    const QString text = leftBracket() + tagName + rightBracket();
+    const QString text = CurrentLeftBracket() + tagName + CurrentRightBracket();
     for (int i = 0; i < occurrence; ++i)
         if (!SearchPreview(text))
             break;
