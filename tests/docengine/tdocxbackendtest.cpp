@@ -130,6 +130,12 @@ void TDocxBackendTest::readsStoryText_data()
     QTest::newRow("spaces, escapes and characters outside the BMP")
         << para(run(" ") + run("&lt;&amp;&gt; \xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80"))
         << QStringLiteral(" <&> ü€\U0001F600\r");
+    // Look like thousands of open elements to a careless depth check.
+    QTest::newRow("markup look-alikes in comments, CDATA and attributes")
+        << "<!--" + QByteArray("<w:p>").repeated(3000) + "-->"
+               + para("<w:r><w:t><![CDATA[" + QByteArray("<w:p>").repeated(1500) + "]]></w:t></w:r>"
+                      "<w:smartTag w:element=\"a>b\">" + run("x") + "</w:smartTag>")
+        << QString(QStringLiteral("<w:p>").repeated(1500) + QStringLiteral("x\r"));
 }
 
 void TDocxBackendTest::readsStoryText()
@@ -203,6 +209,20 @@ void TDocxBackendTest::rejectsBrokenInput_data()
     QTest::newRow("nesting beyond any real document")
         << withDocument("<w:document " + ns + "><w:body><w:p>" + QByteArray("<w:smartTag>").repeated(5000)
                         + QByteArray("</w:smartTag>").repeated(5000) + "</w:p></w:body></w:document>")
+        << "nests" << WordConst::ErrBadFile;
+    // Attribute values may hold "/>" and ">": they end no element.
+    QTest::newRow("nesting behind \"/>\" in attribute values")
+        << withDocument("<w:document " + ns + "><w:body><w:p>"
+                        + QByteArray("<w:smartTag w:element=\"/>\" w:uri='a>b/'>").repeated(5000)
+                        + QByteArray("</w:smartTag>").repeated(5000) + "</w:p></w:body></w:document>")
+        << "nests" << WordConst::ErrBadFile;
+    const QString deepUtf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><w:document ")
+        + QString::fromLatin1(ns) + QStringLiteral("><w:body><w:p>")
+        + QStringLiteral("<w:smartTag>").repeated(5000) + QStringLiteral("</w:smartTag>").repeated(5000)
+        + QStringLiteral("</w:p></w:body></w:document>");
+    QTest::newRow("nesting in a UTF-16 part")
+        << withDocument(QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(deepUtf16.utf16()),
+                                                            deepUtf16.size() * 2))
         << "nests" << WordConst::ErrBadFile;
     QTest::newRow("zip bomb")
         << withDocument("<w:document " + ns + "><w:body>" + QByteArray(8 << 20, ' ')

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstdio>
@@ -147,6 +148,23 @@ private:
         Text += text;
     }
 
+    // Text as it is stored, UTF-8; nearly all of it is ASCII, which goes in
+    // without a temporary string.
+    void addText(const pugi::xml_node &t, const pugi::xml_node &para)
+    {
+        const char *utf8 = t.text().get();
+        size_t n = 0;
+        while (utf8[n] && static_cast<unsigned char>(utf8[n]) < 0x80)
+            ++n;
+        const qsizetype start = Text.size();
+        if (utf8[n] == 0)
+            Text.append(QLatin1StringView(utf8, qsizetype(n)));
+        else
+            Text.append(QString::fromUtf8(utf8));
+        if (Text.size() > start)
+            Segments.push_back({int(start), int(Text.size() - start), TSegKind::Text, t, para});
+    }
+
     void paragraph(const pugi::xml_node &p)
     {
         inlines(p, p);
@@ -263,7 +281,7 @@ private:
             if (FInstructionDepth > 0)
                 continue;
             if (std::strcmp(name, "t") == 0) {
-                add(TSegKind::Text, child, para, QString::fromUtf8(child.text().get()));
+                addText(child, para);
             } else if (std::strcmp(name, "tab") == 0 || std::strcmp(name, "ptab") == 0) {
                 add(TSegKind::Char, child, para, u"\t");
             } else if (std::strcmp(name, "br") == 0) {
@@ -402,42 +420,85 @@ QString TDocxBackend::paragraphStyleOf(const pugi::xml_node &para) const
     return QString::fromUtf8(FW.val(FW.child(FW.child(para, "pPr"), "pStyle")));
 }
 
-TRunProps TDocxBackend::segmentProps(const TSegment &segment) const
+namespace {
+
+// What decides a run's effective formatting besides the styles part: its
+// paragraph's style and every property element of its w:rPr with its
+// attributes. Element names are marked '<' and attribute names '@', and
+// every field ends in a NUL, which XML text cannot hold.
+void propsKey(std::string &key, const TWNames &w, const pugi::xml_node &para,
+              const pugi::xml_node &rPr)
+{
+    key.clear();
+    if (para)
+        key += w.val(w.child(w.child(para, "pPr"), "pStyle"));
+    key += '\0';
+    for (const pugi::xml_node &e : rPr.children()) {
+        if (!isElement(e))
+            continue;
+        (key += '<') += e.name();
+        key += '\0';
+        for (const pugi::xml_attribute &a : e.attributes()) {
+            (key += '@') += a.name();
+            key += '\0';
+            key += a.value();
+            key += '\0';
+        }
+    }
+}
+
+// More distinct formattings than any real document has: a bound on the cache.
+constexpr size_t kMaxCachedProps = 50000;
+
+} // namespace
+
+const TRunProps &TDocxBackend::segmentProps(const TSegment &segment) const
 {
     const bool isMark = segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char;
     // A mark's own formatting lives in the paragraph properties.
     const pugi::xml_node rPr = isMark ? FW.child(FW.child(segment.Para, "pPr"), "rPr")
                                       : FW.child(segment.Node.parent(), "rPr");
+    propsKey(FPropsKey, FW, segment.Para, rPr);
+    const auto cached = FPropsCache.find(FPropsKey);
+    if (cached != FPropsCache.end())
+        return cached->second;
     const QString characterStyle = QString::fromUtf8(FW.val(FW.child(rPr, "rStyle")));
-    return FStyles->effective(paragraphStyleOf(segment.Para), characterStyle,
-                              FStyles->parseRunProps(rPr, FW));
+    TRunProps props = FStyles->effective(paragraphStyleOf(segment.Para), characterStyle,
+                                         FStyles->parseRunProps(rPr, FW));
+    return FPropsCache.emplace(FPropsKey, std::move(props)).first->second;
 }
 
 TCharFormat TDocxBackend::Format(int start, int end)
 {
     ensureIndex();
     const int length = int(FText.size());
-    std::vector<TRunProps> props;
+    // The cache is cleared only here, before `props` points into it; adding
+    // entries leaves the others where they are.
+    if (FPropsCache.size() > kMaxCachedProps)
+        FPropsCache.clear();
+    const TRunProps defaults = length == 0 ? FStyles->effective(QString(), QString(), TRunProps())
+                                           : TRunProps();
+    QVarLengthArray<const TRunProps *, 8> props;
     if (length == 0) {
-        props.push_back(FStyles->effective(QString(), QString(), TRunProps()));
+        props.push_back(&defaults);
     } else {
         start = std::clamp(start, 0, length - 1);
         end = std::clamp(end, start + 1, length);
-        std::vector<const TSegment *> marks;
+        QVarLengthArray<const TSegment *, 4> marks;
         for (int i = segmentIndexAt(start); i < int(FSegments.size()) && FSegments[i].Start < end; ++i) {
             const TSegment &segment = FSegments[i];
             // Marks only count when the span holds nothing else.
             if (segment.Kind == TSegKind::Text || segment.Kind == TSegKind::Char)
-                props.push_back(segmentProps(segment));
+                props.push_back(&segmentProps(segment));
             else
                 marks.push_back(&segment);
         }
         if (props.empty())
             for (const TSegment *mark : marks)
-                props.push_back(segmentProps(*mark));
+                props.push_back(&segmentProps(*mark));
     }
 
-    const TRunProps &first = props.front();
+    const TRunProps &first = *props.front();
     TCharFormat format;
     format.Name = *first.Font;
     format.Size = *first.HalfPoints / 2.0;
@@ -445,8 +506,8 @@ TCharFormat TDocxBackend::Format(int start, int end)
     format.Color = first.Color.value_or(WordConst::wdColorAutomatic);
     const auto value = [&](auto member, auto convert) {
         const int v = convert(first.*member);
-        for (const TRunProps &p : props)
-            if (convert(p.*member) != v)
+        for (const TRunProps *p : props)
+            if (convert(p->*member) != v)
                 return WordConst::wdUndefined;
         return v;
     };
@@ -457,9 +518,9 @@ TCharFormat TDocxBackend::Format(int start, int end)
     format.StrikeThrough = value(&TRunProps::Strike, onOff);
     format.Underline = value(&TRunProps::Underline, number);
     format.HighlightColorIndex = value(&TRunProps::Highlight, number);
-    for (const TRunProps &p : props) {
-        format.NameMixed = format.NameMixed || *p.Font != format.Name;
-        format.SizeMixed = format.SizeMixed || *p.HalfPoints != *first.HalfPoints;
+    for (const TRunProps *p : props) {
+        format.NameMixed = format.NameMixed || *p->Font != format.Name;
+        format.SizeMixed = format.SizeMixed || *p->HalfPoints != *first.HalfPoints;
     }
     return format;
 }

@@ -2,13 +2,15 @@
 
 #include "idocumentbackend.h"
 #include "tdocxpackage.h"
+#include "tdocxstyles.h"
 #include "tdocxxml.h"
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class TDocxStyles;
-struct TRunProps;
 
 // A .docx document: the package in memory and its main part as a DOM that
 // edits change in place. An index of segments maps every position of
@@ -62,7 +64,7 @@ private:
 
     void ensureIndex();
     int segmentIndexAt(int pos) const;
-    TRunProps segmentProps(const TSegment &segment) const;
+    const TRunProps &segmentProps(const TSegment &segment) const;
     QString paragraphStyleOf(const pugi::xml_node &para) const;
 
     void applyEdit(const TEdit &edit);
@@ -85,6 +87,10 @@ private:
     bool FIndexValid = false;
     QString FText;
     std::vector<TSegment> FSegments;
+    // Effective formatting by what decides it (see propsKey): documents
+    // repeat a few combinations thousands of times.
+    mutable std::unordered_map<std::string, TRunProps> FPropsCache;
+    mutable std::string FPropsKey;
     // Ids given to split revision marks: far above what producers number from 0.
     unsigned FLastNewId = 900000000;
 };

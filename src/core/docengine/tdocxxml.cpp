@@ -2,6 +2,9 @@
 
 #include "idocumentbackend.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,50 @@ bool nestsTooDeep(const pugi::xml_node &root)
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
             if (child.type() == pugi::node_element)
                 stack.emplace_back(child, depth + 1);
+    }
+    return false;
+}
+
+// The same check on the bytes of a part the parser has accepted as UTF-8:
+// one pass with memchr instead of visiting every node of the tree.
+bool bytesNestTooDeep(const char *p, const char *end)
+{
+    const auto skipPast = [&](const char *from, std::string_view terminator) {
+        const auto it = std::search(from, end, terminator.begin(), terminator.end());
+        return it == end ? end : it + terminator.size();
+    };
+    int depth = 0;
+    while (p < end && (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))))) {
+        if (++p >= end)
+            break;
+        const std::string_view rest(p, size_t(end - p));
+        if (*p == '/') {
+            --depth;
+            p = skipPast(p, ">");
+        } else if (*p == '?') {
+            p = skipPast(p, "?>");
+        } else if (rest.starts_with("!--")) {
+            p = skipPast(p, "-->");
+        } else if (rest.starts_with("![CDATA[")) {
+            p = skipPast(p, "]]>");
+        } else if (*p == '!') {
+            p = skipPast(p, ">");
+        } else {
+            // A start tag; attribute values may hold '>' and "/>".
+            while (p < end && *p != '>') {
+                if (*p == '"' || *p == '\'') {
+                    const void *close = std::memchr(p + 1, *p, size_t(end - p - 1));
+                    p = close ? static_cast<const char *>(close) + 1 : end;
+                } else {
+                    ++p;
+                }
+            }
+            if (p >= end)
+                break;
+            if (p[-1] != '/' && ++depth > kMaxXmlDepth)
+                return true;
+            ++p;
+        }
     }
     return false;
 }
@@ -68,7 +115,10 @@ std::unique_ptr<pugi::xml_document> DocxXml::parsePart(const QByteArray &data,
             node.attribute("encoding").set_value("UTF-8");
     if (!document->document_element())
         fail(fileName, partName, QStringLiteral("has no root element"));
-    if (nestsTooDeep(document->document_element()))
+    const bool tooDeep = result.encoding == pugi::encoding_utf8
+        ? bytesNestTooDeep(data.constData(), data.constData() + data.size())
+        : nestsTooDeep(document->document_element());
+    if (tooDeep)
         fail(fileName, partName, QStringLiteral("nests elements too deeply"));
     return document;
 }

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 
 QString NormalizeControlChars(const QString &text)
@@ -22,6 +23,27 @@ QString NormalizeControlChars(const QString &text)
             c = QLatin1Char('0');
     return norm;
 }
+
+namespace {
+
+// Where needle next occurs in text at or after from, or -1. Brackets are
+// rare characters: finding their first character with a vectorised search
+// beats QString::indexOf, which hashes every position for short needles.
+qsizetype findFrom(QStringView text, QStringView needle, qsizetype from)
+{
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    for (; from >= 0; ++from) {
+        from = text.indexOf(first, from);
+        if (from < 0 || from + needle.size() > text.size())
+            return -1;
+        if (text.sliced(from + 1, rest.size()) == rest)
+            return from;
+    }
+    return -1;
+}
+
+} // namespace
 
 TWordReport::TWordReport(THandOverTarget target) : FTarget(std::move(target)) {}
 
@@ -60,12 +82,18 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
     if (lb.isEmpty() || rb.isEmpty())
         return list.Count() > 0;
     const QString raw = doc.Range().Text();
-    const QString norm = NormalizeControlChars(raw);
+    // Normalising only changes what brackets with control characters or a
+    // '0' would find; any other pair finds the same places in the raw text.
+    const auto plain = [](const QString &bracket) {
+        return std::none_of(bracket.cbegin(), bracket.cend(),
+                            [](QChar c) { return c.unicode() < 32 || c == QLatin1Char('0'); });
+    };
+    const QString norm = plain(lb) && plain(rb) ? raw : NormalizeControlChars(raw);
 
     // 0-based here; the pairing is by rank: the k-th left bracket with the
     // k-th right bracket, ending at the first pair that is not in order.
-    qsizetype s = norm.indexOf(lb);
-    qsizetype e = norm.indexOf(rb);
+    qsizetype s = findFrom(norm, lb, 0);
+    qsizetype e = findFrom(norm, rb, 0);
     while (s >= 0 && e >= 0 && s < e) {
         const QString tag = raw.mid(s, e + rb.size() - s);
         TWordRange range = doc.Range(int(s)).Duplicate();
@@ -90,8 +118,8 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
             label->Occurrence = list.NextOccurrence(tag);
             list.Add(label);
         }
-        s = norm.indexOf(lb, s + 1);
-        e = norm.indexOf(rb, e + 1);
+        s = findFrom(norm, lb, s + 1);
+        e = findFrom(norm, rb, e + 1);
     }
     return list.Count() > 0;
 }
