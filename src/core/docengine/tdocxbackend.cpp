@@ -785,7 +785,7 @@ void TDocxBackend::applyEdit(const TEdit &edit)
     if (edit.Format.isEmpty() && !edit.Text)
         return;
     const int s = edit.Start, e = edit.End;
-    std::vector<pugi::xml_node> runs, contents, marks;
+    QVarLengthArray<pugi::xml_node, 4> runs, contents, marks;
     if (s < e) {
         splitRunAt(e); // first, so the element holding s keeps its offsets
         const TSplit first = splitRunAt(s);
@@ -852,8 +852,17 @@ void TDocxBackend::mergeWithNextParagraph(pugi::xml_node para)
 
 void TDocxBackend::writeText(pugi::xml_node anchor, const QString &text)
 {
-    // anchor is an empty w:t marking the insertion point; new elements go
-    // after the cursor, which starts there.
+    // anchor is an empty w:t marking the insertion point.
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t c = ch.unicode();
+        return c >= 0x20 && c != 0xFFFE && c != 0xFFFF;
+    });
+    if (plain && !text.isEmpty()) { // nearly every value: the anchor takes it
+        anchor.append_attribute("xml:space").set_value("preserve");
+        anchor.text().set(text.toUtf8().constData());
+        return;
+    }
+    // New elements go after the cursor, which starts at the anchor.
     std::vector<pugi::xml_node> anchors{anchor};
     pugi::xml_node cursor = anchor;
     QString pending;

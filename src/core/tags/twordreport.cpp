@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 QString NormalizeControlChars(const QString &text)
 {
@@ -188,39 +190,45 @@ void TWordReport::flushReplacements()
     const QString &text = doc.Backend().Text();
 
     // Occurrences of each tag text, left to right, never overlapping itself,
-    // found in one pass over the text for all tags together.
-    QHash<QString, std::vector<int>> occurrences;
-    QHash<QString, size_t> nextOccurrence;
+    // found in one pass over the text for all tags together. Tag texts are
+    // looked up by views into the requests, so the pass allocates nothing.
+    struct TOccurrences {
+        std::vector<int> Starts;
+        size_t Next = 0;   // the first one a request has not taken yet
+        int EndOfLast = 0; // where the next search for this tag text may start
+    };
+    std::unordered_map<std::u16string_view, TOccurrences> occurrences;
     QHash<QChar, QList<int>> lengthsByFirst; // distinct tag lengths by first character
+    const auto key = [](QStringView v) {
+        return std::u16string_view(v.utf16(), size_t(v.size()));
+    };
     for (const TPendingReplace &request : pending) {
-        if (occurrences.contains(request.TagText))
+        if (!occurrences.try_emplace(key(request.TagText)).second)
             continue;
-        occurrences.insert(request.TagText, {});
         QList<int> &lengths = lengthsByFirst[request.TagText.front()];
         if (!lengths.contains(int(request.TagText.size())))
             lengths.append(int(request.TagText.size()));
     }
-    QHash<QString, int> endOfLast; // where the next search for a tag text may start
     // Most characters start no tag: a table of first characters skips them cheaply.
     std::vector<bool> isFirst(0x10000, false);
     for (auto it = lengthsByFirst.cbegin(); it != lengthsByFirst.cend(); ++it)
         isFirst[it.key().unicode()] = true;
-    const qsizetype size = text.size();
+    const QStringView all(text);
+    const qsizetype size = all.size();
     for (qsizetype i = 0; i < size; ++i) {
-        if (!isFirst[text[i].unicode()])
+        if (!isFirst[all[i].unicode()])
             continue;
-        const auto candidates = lengthsByFirst.constFind(text[i]);
+        const auto candidates = lengthsByFirst.constFind(all[i]);
         if (candidates == lengthsByFirst.cend())
             continue;
         for (const int length : *candidates) {
             if (i + length > size)
                 continue;
-            const QString piece = text.mid(i, length);
-            const auto found = occurrences.find(piece);
-            if (found == occurrences.end() || i < endOfLast.value(piece, 0))
+            const auto found = occurrences.find(key(all.sliced(i, length)));
+            if (found == occurrences.end() || i < found->second.EndOfLast)
                 continue;
-            found->push_back(int(i));
-            endOfLast.insert(piece, int(i + length));
+            found->second.Starts.push_back(int(i));
+            found->second.EndOfLast = int(i + length);
         }
     }
 
@@ -238,8 +246,9 @@ void TWordReport::flushReplacements()
     std::vector<TEdit> edits;
     IDocumentBackend &backend = doc.Backend();
     for (TPendingReplace &request : pending) {
-        const std::vector<int> &found = occurrences[request.TagText];
-        size_t &next = nextOccurrence[request.TagText];
+        TOccurrences &tag = occurrences[key(request.TagText)];
+        const std::vector<int> &found = tag.Starts;
+        size_t &next = tag.Next;
         const int length = int(request.TagText.size());
         while (next < found.size()) {
             const int start = found[next++];
