@@ -185,6 +185,21 @@ TFigure best(const QStringList &args, int runs)
     return result;
 }
 
+// The best of several rounds of every step, one step after the other in
+// each round: a burst of load from elsewhere on the machine then slows the
+// engine and its floor alike instead of one of them.
+std::vector<TFigure> bestInterleaved(const std::vector<QStringList> &steps, int runs)
+{
+    std::vector<TFigure> result(steps.size(), TFigure{1e18, 0});
+    for (int i = 0; i < runs; ++i)
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const TFigure f = measure(steps[k]);
+            result[k].Ms = std::min(result[k].Ms, f.Ms);
+            result[k].PeakMb = std::max(result[k].PeakMb, f.PeakMb);
+        }
+    return result;
+}
+
 // A child's own time, for steps whose whole process is the step.
 int timed(const std::function<int()> &step)
 {
@@ -245,12 +260,18 @@ int main(int argc, char *argv[])
         const QString path = dir.filePath(QStringLiteral("bench-%1.docx").arg(tags));
         const QString out = dir.filePath(QStringLiteral("bench-%1-out.docx").arg(tags));
         writeTemplate(path, tags);
-        const int runs = tags >= 50000 ? 1 : 3;
-        const TFigure read = best({QStringLiteral("--child"), QStringLiteral("read"), path}, runs);
-        const TFigure floor = best({QStringLiteral("--child"), QStringLiteral("floor"), path, out}, runs);
-        const TFigure scan = best({QStringLiteral("--child"), QStringLiteral("scan"), path}, runs);
-        const TFigure merged = best({QStringLiteral("--child"), QStringLiteral("build-merged"), path, out}, runs);
-        const TFigure unmerged = best({QStringLiteral("--child"), QStringLiteral("build-unmerged"), path, out}, runs);
+        const int runs = tags >= 50000 ? 2 : 5;
+        const auto child = [&](const char *step, bool withOutput) {
+            QStringList a{QStringLiteral("--child"), QString::fromLatin1(step), path};
+            if (withOutput)
+                a << out;
+            return a;
+        };
+        const std::vector<QStringList> steps{child("read", false), child("floor", true), child("scan", false),
+                                             child("build-merged", true), child("build-unmerged", true)};
+        const std::vector<TFigure> figures = bestInterleaved(steps, runs);
+        const TFigure &read = figures[0], &floor = figures[1], &scan = figures[2], &merged = figures[3],
+                      &unmerged = figures[4];
         auto row = [&](const char *step, const TFigure &f, const TFigure &base) {
             std::printf("%-8d %-15s %10.1f %10.1f %8.2f %10.1f\n", tags, step, f.Ms, base.Ms, f.Ms / base.Ms,
                         f.PeakMb);

@@ -72,8 +72,7 @@ void TWordLabelTest::nextOccurrenceAndHasTag()
     for (const char *text : {"{{A}}", "{{B}}", "{{A}}"}) {
         auto *label = new TWordLabel;
         label->SetTagText(QString::fromLatin1(text));
-        label->Occurrence = list.NextOccurrence(label->TagText);
-        list.Add(label);
+        list.AddOccurrence(label);
     }
     QCOMPARE(list.NextOccurrence(QStringLiteral("{{A}}")), 3);
     QCOMPARE(list.NextOccurrence(QStringLiteral("{{B}}")), 2);

@@ -140,17 +140,17 @@ private:
     }
 
     void add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para,
-             QStringView text)
+             QStringView text, const pugi::xml_node &props = {})
     {
         if (text.isEmpty())
             return;
-        Segments.push_back({int(Text.size()), int(text.size()), kind, node, para});
+        Segments.push_back({int(Text.size()), int(text.size()), kind, node, para, props});
         Text += text;
     }
 
     // Text as it is stored, UTF-8; nearly all of it is ASCII, which goes in
     // without a temporary string.
-    void addText(const pugi::xml_node &t, const pugi::xml_node &para)
+    void addText(const pugi::xml_node &t, const pugi::xml_node &para, const pugi::xml_node &props)
     {
         const char *utf8 = t.text().get();
         size_t n = 0;
@@ -162,7 +162,7 @@ private:
         else
             Text.append(QString::fromUtf8(utf8));
         if (Text.size() > start)
-            Segments.push_back({int(start), int(Text.size() - start), TSegKind::Text, t, para});
+            Segments.push_back({int(start), int(Text.size() - start), TSegKind::Text, t, para, props});
     }
 
     void paragraph(const pugi::xml_node &p)
@@ -233,7 +233,7 @@ private:
 
     void inlines(const pugi::xml_node &parent, const pugi::xml_node &para)
     {
-        for (const pugi::xml_node &child : parent.children()) {
+        for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
             const char *name = W.local(child);
             if (!name)
                 continue; // also mc:AlternateContent and math
@@ -270,10 +270,15 @@ private:
 
     void run(const pugi::xml_node &r, const pugi::xml_node &para)
     {
-        for (const pugi::xml_node &child : r.children()) {
+        pugi::xml_node props;
+        for (pugi::xml_node child = r.first_child(); child; child = child.next_sibling()) {
             const char *name = W.local(child);
             if (!name)
                 continue;
+            if (std::strcmp(name, "rPr") == 0) {
+                props = child;
+                continue;
+            }
             if (std::strcmp(name, "fldChar") == 0) {
                 fieldChar(child);
                 continue;
@@ -281,28 +286,28 @@ private:
             if (FInstructionDepth > 0)
                 continue;
             if (std::strcmp(name, "t") == 0) {
-                addText(child, para);
+                addText(child, para, props);
             } else if (std::strcmp(name, "tab") == 0 || std::strcmp(name, "ptab") == 0) {
-                add(TSegKind::Char, child, para, u"\t");
+                add(TSegKind::Char, child, para, u"\t", props);
             } else if (std::strcmp(name, "br") == 0) {
                 const char *type = W.attr(child, "type").value();
                 if (std::strcmp(type, "page") == 0)
-                    add(TSegKind::Char, child, para, u"\f");
+                    add(TSegKind::Char, child, para, u"\f", props);
                 else if (std::strcmp(type, "column") == 0)
-                    add(TSegKind::Char, child, para, u"\x0e");
+                    add(TSegKind::Char, child, para, u"\x0e", props);
                 else
-                    add(TSegKind::Char, child, para, u"\v");
+                    add(TSegKind::Char, child, para, u"\v", props);
             } else if (std::strcmp(name, "cr") == 0) {
-                add(TSegKind::Char, child, para, u"\v");
+                add(TSegKind::Char, child, para, u"\v", props);
             } else if (std::strcmp(name, "noBreakHyphen") == 0) {
-                add(TSegKind::Char, child, para, u"\x1e");
+                add(TSegKind::Char, child, para, u"\x1e", props);
             } else if (std::strcmp(name, "softHyphen") == 0) {
-                add(TSegKind::Char, child, para, u"\x1f");
+                add(TSegKind::Char, child, para, u"\x1f", props);
             } else if (std::strcmp(name, "sym") == 0) {
                 bool ok = false;
                 const uint code = QString::fromUtf8(W.attr(child, "char").value()).toUInt(&ok, 16);
                 if (ok && code > 0 && code < 0xFFFF)
-                    add(TSegKind::Char, child, para, QString(QChar(char16_t(code))));
+                    add(TSegKind::Char, child, para, QString(QChar(char16_t(code))), props);
             }
             // delText, instrText, drawings, text boxes, note and comment
             // references are not part of the story.
@@ -377,7 +382,9 @@ std::unique_ptr<pugi::xml_document> TDocxBackend::readRelatedPart(const QString 
 void TDocxBackend::load()
 {
     FDocumentPart = locateMainPart();
-    FDocument = DocxXml::parsePart(FPackage.read(FDocumentPart), displayName(), FDocumentPart);
+    const QByteArray xml = FPackage.read(FDocumentPart);
+    FDocument = DocxXml::parsePart(xml, displayName(), FDocumentPart);
+    FPartBytes = xml.size();
     const pugi::xml_node root = FDocument->document_element();
     FW = TWNames(root);
     if (!FW.is(root, "document") || !FW.child(root, "body"))
@@ -394,9 +401,14 @@ void TDocxBackend::ensureIndex()
     if (FIndexValid)
         return;
     TWalker walker(FW);
+    // Text takes about a third of its part's bytes; room for half keeps the
+    // growing string from being copied over and over. Pages never written
+    // cost no memory.
+    walker.Text.reserve(qsizetype(FPartBytes / 2));
     walker.blocks(FW.child(FDocument->document_element(), "body"));
     FText = std::move(walker.Text);
     FSegments = std::move(walker.Segments);
+    FLastPara = {}; // its node may be gone, and another in its place
     FIndexValid = true;
 }
 
@@ -426,12 +438,9 @@ namespace {
 // paragraph's style and every property element of its w:rPr with its
 // attributes. Element names are marked '<' and attribute names '@', and
 // every field ends in a NUL, which XML text cannot hold.
-void propsKey(std::string &key, const TWNames &w, const pugi::xml_node &para,
-              const pugi::xml_node &rPr)
+void propsKey(std::string &key, const char *paragraphStyle, const pugi::xml_node &rPr)
 {
-    key.clear();
-    if (para)
-        key += w.val(w.child(w.child(para, "pPr"), "pStyle"));
+    key.assign(paragraphStyle);
     key += '\0';
     for (const pugi::xml_node &e : rPr.children()) {
         if (!isElement(e))
@@ -456,9 +465,13 @@ const TRunProps &TDocxBackend::segmentProps(const TSegment &segment) const
 {
     const bool isMark = segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char;
     // A mark's own formatting lives in the paragraph properties.
-    const pugi::xml_node rPr = isMark ? FW.child(FW.child(segment.Para, "pPr"), "rPr")
-                                      : FW.child(segment.Node.parent(), "rPr");
-    propsKey(FPropsKey, FW, segment.Para, rPr);
+    const pugi::xml_node rPr = isMark ? FW.child(FW.child(segment.Para, "pPr"), "rPr") : segment.Props;
+    // Tags come in paragraph order: the last paragraph's style is asked for again.
+    if (segment.Para != FLastPara) {
+        FLastPara = segment.Para;
+        FLastParaStyle = segment.Para ? FW.val(FW.child(FW.child(segment.Para, "pPr"), "pStyle")) : "";
+    }
+    propsKey(FPropsKey, FLastParaStyle, rPr);
     const auto cached = FPropsCache.find(FPropsKey);
     if (cached != FPropsCache.end())
         return cached->second;
@@ -974,6 +987,7 @@ std::unique_ptr<IDocumentBackend> TDocxBackend::Clone() const
     copy->FDocument = std::make_unique<pugi::xml_document>();
     copy->FDocument->reset(*FDocument);
     copy->FW = FW;
+    copy->FPartBytes = FPartBytes;
     return copy;
 }
 

@@ -45,6 +45,7 @@ public:
         TSegKind Kind = TSegKind::Text;
         pugi::xml_node Node; // w:t or a one-character run element; w:p, w:tc or w:tr for marks
         pugi::xml_node Para; // the paragraph, for its style
+        pugi::xml_node Props; // the run's w:rPr, for text and characters
     };
 
 private:
@@ -84,6 +85,7 @@ private:
     std::shared_ptr<const TDocxStyles> FStyles;
     std::unique_ptr<pugi::xml_document> FDocument;
     TWNames FW;
+    qint64 FPartBytes = 0; // the main part's size as read
     bool FIndexValid = false;
     QString FText;
     std::vector<TSegment> FSegments;
@@ -91,6 +93,8 @@ private:
     // repeat a few combinations thousands of times.
     mutable std::unordered_map<std::string, TRunProps> FPropsCache;
     mutable std::string FPropsKey;
+    mutable pugi::xml_node FLastPara;
+    mutable const char *FLastParaStyle = "";
     // Ids given to split revision marks: far above what producers number from 0.
     unsigned FLastNewId = 900000000;
 };

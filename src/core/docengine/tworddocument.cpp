@@ -107,7 +107,12 @@ bool TWordFind::Execute(const QString &findText)
     if (findText.isEmpty())
         return false;
     const QString &story = FRange.Document().Backend().Text();
-    const qsizetype at = story.indexOf(findText, FRange.Start(), Qt::CaseSensitive);
+    // Callers mostly search from where the text already is (the scan does for
+    // every tag): check there before searching.
+    const qsizetype start = FRange.Start();
+    const qsizetype at = QStringView(story).sliced(qMin(start, story.size())).startsWith(findText)
+        ? start
+        : story.indexOf(findText, start, Qt::CaseSensitive);
     if (at < 0 || at + findText.size() > FRange.End())
         return false;
     FRange.SetRange(int(at), int(at + findText.size()));

@@ -14,11 +14,18 @@ qsizetype TLabelsList::Add(TWordLabel *label)
     return FItems.size() - 1;
 }
 
+qsizetype TLabelsList::AddOccurrence(TWordLabel *label)
+{
+    FItems.append(label);
+    label->Occurrence = ++FCounts[label->TagText];
+    return FItems.size() - 1;
+}
+
 void TLabelsList::Delete(qsizetype index)
 {
     TWordLabel *label = FItems.takeAt(index);
     auto it = FCounts.find(label->TagText);
-    if (it != FCounts.end() && --it.value() <= 0)
+    if (it != FCounts.end() && --it->second <= 0)
         FCounts.erase(it);
     if (FOwnsObjects)
         delete label;
@@ -39,10 +46,11 @@ qsizetype TLabelsList::IndexOf(const TWordLabel *label) const
 
 bool TLabelsList::HasTag(const QString &tagText) const
 {
-    return FCounts.contains(tagText);
+    return FCounts.count(tagText) > 0;
 }
 
 int TLabelsList::NextOccurrence(const QString &tagText) const
 {
-    return FCounts.value(tagText, 0) + 1;
+    const auto it = FCounts.find(tagText);
+    return (it == FCounts.end() ? 0 : it->second) + 1;
 }

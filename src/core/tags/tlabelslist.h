@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <string_view>
+#include <unordered_map>
 
 class TWordLabel;
 
@@ -24,6 +26,8 @@ public:
 
     // Appends the label (taking ownership when the list owns); returns its index.
     qsizetype Add(TWordLabel *label);
+    // Add, numbering the label as its tag text's next occurrence.
+    qsizetype AddOccurrence(TWordLabel *label);
     qsizetype Count() const { return FItems.size(); }
     TWordLabel *Items(qsizetype index) const { return FItems.at(index); }
     TWordLabel *operator[](qsizetype index) const { return FItems.at(index); }
@@ -43,5 +47,14 @@ public:
 private:
     bool FOwnsObjects;
     QList<TWordLabel *> FItems;
-    QHash<QString, int> FCounts;
+    // The standard hash of the characters: QHash with these short keys that
+    // differ in a few digits costs several times as much per lookup.
+    struct TTextHash {
+        size_t operator()(const QString &text) const
+        {
+            return std::hash<std::u16string_view>{}(
+                std::u16string_view(QStringView(text).utf16(), size_t(text.size())));
+        }
+    };
+    std::unordered_map<QString, int, TTextHash> FCounts;
 };

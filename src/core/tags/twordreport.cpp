@@ -117,8 +117,7 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
             label->Font.Style = style;
             label->Font.Color = format.Color >= WordConst::wdColorAutomatic ? clBlack : format.Color;
             label->SetHighlightColor(WordColorIndexToColor(format.HighlightColorIndex));
-            label->Occurrence = list.NextOccurrence(tag);
-            list.Add(label);
+            list.AddOccurrence(label);
         }
         s = findFrom(norm, lb, s + 1);
         e = findFrom(norm, rb, e + 1);
