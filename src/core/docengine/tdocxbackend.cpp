@@ -94,6 +94,20 @@ size_t utf8IndexOf(std::string_view text, int utf16Offset)
     return i;
 }
 
+bool isAscii(const char *text, size_t size)
+{
+    size_t i = 0;
+    for (quint64 word; i + 8 <= size; i += 8) {
+        std::memcpy(&word, text + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < size; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 bool isElement(const pugi::xml_node &node)
 {
     return node.type() == pugi::node_element;
@@ -153,11 +167,9 @@ private:
     void addText(const pugi::xml_node &t, const pugi::xml_node &para, const pugi::xml_node &props)
     {
         const char *utf8 = t.text().get();
-        size_t n = 0;
-        while (utf8[n] && static_cast<unsigned char>(utf8[n]) < 0x80)
-            ++n;
+        const size_t n = std::strlen(utf8);
         const qsizetype start = Text.size();
-        if (utf8[n] == 0)
+        if (isAscii(utf8, n))
             Text.append(QLatin1StringView(utf8, qsizetype(n)));
         else
             Text.append(QString::fromUtf8(utf8));
@@ -275,17 +287,19 @@ private:
             const char *name = W.local(child);
             if (!name)
                 continue;
-            if (std::strcmp(name, "rPr") == 0) {
+            // Text and its properties first: nearly every child is one of them.
+            const bool text = name[0] == 't' && name[1] == 0;
+            if (!text && std::strcmp(name, "rPr") == 0) {
                 props = child;
                 continue;
             }
-            if (std::strcmp(name, "fldChar") == 0) {
+            if (!text && std::strcmp(name, "fldChar") == 0) {
                 fieldChar(child);
                 continue;
             }
             if (FInstructionDepth > 0)
                 continue;
-            if (std::strcmp(name, "t") == 0) {
+            if (text) {
                 addText(child, para, props);
             } else if (std::strcmp(name, "tab") == 0 || std::strcmp(name, "ptab") == 0) {
                 add(TSegKind::Char, child, para, u"\t", props);
@@ -382,9 +396,9 @@ std::unique_ptr<pugi::xml_document> TDocxBackend::readRelatedPart(const QString 
 void TDocxBackend::load()
 {
     FDocumentPart = locateMainPart();
-    const QByteArray xml = FPackage.read(FDocumentPart);
-    FDocument = DocxXml::parsePart(xml, displayName(), FDocumentPart);
-    FPartBytes = xml.size();
+    FDocumentBytes = FPackage.read(FDocumentPart);
+    FDocument = DocxXml::parsePartInPlace(FDocumentBytes, displayName(), FDocumentPart);
+    FPartBytes = FDocumentBytes.size();
     const pugi::xml_node root = FDocument->document_element();
     FW = TWNames(root);
     if (!FW.is(root, "document") || !FW.child(root, "body"))
@@ -405,10 +419,12 @@ void TDocxBackend::ensureIndex()
     // growing string from being copied over and over. Pages never written
     // cost no memory.
     walker.Text.reserve(qsizetype(FPartBytes / 2));
+    walker.Segments.reserve(size_t(FPartBytes / 48)); // about one per 60 bytes
     walker.blocks(FW.child(FDocument->document_element(), "body"));
     FText = std::move(walker.Text);
     FSegments = std::move(walker.Segments);
     FLastPara = {}; // its node may be gone, and another in its place
+    FLastSegment = 0;
     FIndexValid = true;
 }
 
@@ -420,9 +436,16 @@ const QString &TDocxBackend::Text()
 
 int TDocxBackend::segmentIndexAt(int pos) const
 {
+    // Callers mostly go through the text from start to end: look a few
+    // segments past the last answer before searching.
+    const int count = int(FSegments.size());
+    for (int i = FLastSegment, n = 0; i >= 0 && i < count && n < 4 && FSegments[size_t(i)].Start <= pos;
+         ++i, ++n)
+        if (i + 1 == count || FSegments[size_t(i) + 1].Start > pos)
+            return FLastSegment = i;
     const auto it = std::upper_bound(FSegments.begin(), FSegments.end(), pos,
                                      [](int p, const TSegment &s) { return p < s.Start; });
-    return int(it - FSegments.begin()) - 1;
+    return FLastSegment = int(it - FSegments.begin()) - 1;
 }
 
 QString TDocxBackend::paragraphStyleOf(const pugi::xml_node &para) const

@@ -83,6 +83,7 @@ private:
     QString FFileName;
     QString FDocumentPart;
     std::shared_ptr<const TDocxStyles> FStyles;
+    QByteArray FDocumentBytes; // what FDocument was parsed in: it refers to them
     std::unique_ptr<pugi::xml_document> FDocument;
     TWNames FW;
     qint64 FPartBytes = 0; // the main part's size as read
@@ -93,6 +94,7 @@ private:
     // repeat a few combinations thousands of times.
     mutable std::unordered_map<std::string, TRunProps> FPropsCache;
     mutable std::string FPropsKey;
+    mutable int FLastSegment = 0; // segmentIndexAt's last answer
     mutable pugi::xml_node FLastPara;
     mutable const char *FLastParaStyle = "";
     // Ids given to split revision marks: far above what producers number from 0.

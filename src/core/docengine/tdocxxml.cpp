@@ -3,6 +3,7 @@
 #include "idocumentbackend.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,13 @@ bool nestsTooDeep(const pugi::xml_node &root)
     return false;
 }
 
+// The characters that end a stretch of a start tag the depth check skips.
+constexpr auto kEndsTagRun = [] {
+    std::array<bool, 256> table{};
+    table['>'] = table['"'] = table['\''] = true;
+    return table;
+}();
+
 // The same check on the bytes of a part the parser has accepted as UTF-8:
 // one pass with memchr instead of visiting every node of the tree.
 bool bytesNestTooDeep(const char *p, const char *end)
@@ -50,7 +58,8 @@ bool bytesNestTooDeep(const char *p, const char *end)
         const std::string_view rest(p, size_t(end - p));
         if (*p == '/') {
             --depth;
-            p = skipPast(p, ">");
+            const void *close = std::memchr(p, '>', size_t(end - p));
+            p = close ? static_cast<const char *>(close) + 1 : end;
         } else if (*p == '?') {
             p = skipPast(p, "?>");
         } else if (rest.starts_with("!--")) {
@@ -65,9 +74,10 @@ bool bytesNestTooDeep(const char *p, const char *end)
                 if (*p == '"' || *p == '\'') {
                     const void *close = std::memchr(p + 1, *p, size_t(end - p - 1));
                     p = close ? static_cast<const char *>(close) + 1 : end;
-                } else {
-                    ++p;
+                    continue;
                 }
+                while (p < end && !kEndsTagRun[static_cast<unsigned char>(*p)])
+                    ++p;
             }
             if (p >= end)
                 break;
@@ -89,17 +99,33 @@ struct ByteWriter final : pugi::xml_writer {
 
 } // namespace
 
-std::unique_ptr<pugi::xml_document> DocxXml::parsePart(const QByteArray &data,
-                                                       const QString &fileName,
-                                                       const QString &partName)
+namespace {
+
+// UTF-16 and UTF-32 parts start with a byte-order mark or a NUL; anything
+// else keeps markup in single ASCII bytes, which the depth check reads.
+bool asciiCompatible(const QByteArray &data)
 {
+    if (data.size() < 2)
+        return true;
+    const auto a = static_cast<unsigned char>(data[0]), b = static_cast<unsigned char>(data[1]);
+    return a != 0 && b != 0 && !(a == 0xFE && b == 0xFF) && !(a == 0xFF && b == 0xFE);
+}
+
+std::unique_ptr<pugi::xml_document> parse(const QByteArray &data, char *inPlace,
+                                          const QString &fileName, const QString &partName)
+{
+    // Checked before parsing: parsing in place rewrites the bytes.
+    const bool ascii = asciiCompatible(data);
+    if (ascii && bytesNestTooDeep(data.constData(), data.constData() + data.size()))
+        fail(fileName, partName, QStringLiteral("nests elements too deeply"));
     auto document = std::make_unique<pugi::xml_document>();
     // Whitespace-only text is kept: <w:t xml:space="preserve"> </w:t> is a
     // real space. The DOCTYPE is parsed only to be refused.
     const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration
         | pugi::parse_doctype;
-    const pugi::xml_parse_result result =
-        document->load_buffer(data.constData(), size_t(data.size()), options);
+    const pugi::xml_parse_result result = inPlace
+        ? document->load_buffer_inplace(inPlace, size_t(data.size()), options)
+        : document->load_buffer(data.constData(), size_t(data.size()), options);
     if (!result)
         fail(fileName, partName,
              QStringLiteral("is not well-formed XML (%1 at byte %2)")
@@ -115,12 +141,25 @@ std::unique_ptr<pugi::xml_document> DocxXml::parsePart(const QByteArray &data,
             node.attribute("encoding").set_value("UTF-8");
     if (!document->document_element())
         fail(fileName, partName, QStringLiteral("has no root element"));
-    const bool tooDeep = result.encoding == pugi::encoding_utf8
-        ? bytesNestTooDeep(data.constData(), data.constData() + data.size())
-        : nestsTooDeep(document->document_element());
-    if (tooDeep)
+    if (!ascii && nestsTooDeep(document->document_element()))
         fail(fileName, partName, QStringLiteral("nests elements too deeply"));
     return document;
+}
+
+} // namespace
+
+std::unique_ptr<pugi::xml_document> DocxXml::parsePart(const QByteArray &data,
+                                                       const QString &fileName,
+                                                       const QString &partName)
+{
+    return parse(data, nullptr, fileName, partName);
+}
+
+std::unique_ptr<pugi::xml_document> DocxXml::parsePartInPlace(QByteArray &data,
+                                                              const QString &fileName,
+                                                              const QString &partName)
+{
+    return parse(data, data.data(), fileName, partName);
 }
 
 QByteArray DocxXml::serialise(const pugi::xml_document &document)

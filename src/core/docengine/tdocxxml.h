@@ -29,6 +29,11 @@ inline constexpr const char *kWordStrictNamespace = "http://purl.oclc.org/ooxml/
 std::unique_ptr<pugi::xml_document> parsePart(const QByteArray &data, const QString &fileName,
                                               const QString &partName);
 
+// The same, parsing in the bytes themselves instead of a copy: the document
+// refers to them, so data must outlive it unchanged.
+std::unique_ptr<pugi::xml_document> parsePartInPlace(QByteArray &data, const QString &fileName,
+                                                     const QString &partName);
+
 // The serialised document, UTF-8, without added indentation.
 QByteArray serialise(const pugi::xml_document &document);
 

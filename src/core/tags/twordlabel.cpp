@@ -2,13 +2,23 @@
 
 #include "settings/tqfoptions.h"
 
+#include <string_view>
+
 namespace {
 
 // 1-based position of the first occurrence, 0 when there is none; an empty
 // needle is never found.
 qsizetype position(const QString &needle, const QString &text)
 {
-    return needle.isEmpty() ? 0 : text.indexOf(needle) + 1;
+    if (needle.isEmpty())
+        return 0;
+    // A plain search: QString::indexOf sets up hashing that costs more than
+    // searching a tag's few characters.
+    const auto view = [](const QString &s) {
+        return std::u16string_view(QStringView(s).utf16(), size_t(s.size()));
+    };
+    const size_t at = view(text).find(view(needle));
+    return at == std::u16string_view::npos ? 0 : qsizetype(at) + 1;
 }
 
 } // namespace
