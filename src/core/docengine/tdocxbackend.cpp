@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -28,6 +29,7 @@ constexpr const char *kRunPropertyOrder[] = {
 };
 
 constexpr int kKnownRunProperties = int(std::size(kRunPropertyOrder));
+static_assert(kKnownRunProperties < 64, "the properties present are kept in a 64-bit mask");
 
 constexpr int rankOf(std::string_view local)
 {
@@ -565,26 +567,29 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
 {
     ensureIndex();
     const int length = int(FText.size());
-    std::sort(edits.begin(), edits.end(), [](const TEdit &a, const TEdit &b) {
-        return a.Start != b.Start ? a.Start > b.Start : a.End > b.End;
+    // Sorted by reference: moving the edits themselves costs more.
+    std::vector<const TEdit *> order(edits.size());
+    std::transform(edits.begin(), edits.end(), order.begin(), [](const TEdit &e) { return &e; });
+    std::sort(order.begin(), order.end(), [](const TEdit *a, const TEdit *b) {
+        return a->Start != b->Start ? a->Start > b->Start : a->End > b->End;
     });
     // Check the whole batch first, so that a bad edit changes nothing.
-    for (size_t i = 0; i < edits.size(); ++i) {
-        const TEdit &e = edits[i];
+    for (size_t i = 0; i < order.size(); ++i) {
+        const TEdit &e = *order[i];
         if (e.Start < 0 || e.End < e.Start || e.End > length)
             fail(WordConst::ErrOutOfRange,
                  QStringLiteral("edit [%1, %2) lies outside the text (length %3)")
                      .arg(e.Start).arg(e.End).arg(length));
-        if (i > 0 && e.End > edits[i - 1].Start)
+        if (i > 0 && e.End > order[i - 1]->Start)
             fail(WordConst::ErrOutOfRange, QStringLiteral("edits [%1, %2) and [%3, %4) overlap")
                                                .arg(e.Start).arg(e.End)
-                                               .arg(edits[i - 1].Start).arg(edits[i - 1].End));
+                                               .arg(order[i - 1]->Start).arg(order[i - 1]->End));
     }
     // From the highest position down: an edit only changes the tree at and
     // after its start, and splits keep the lower part in the original
     // element, so the index stays right for every edit still to come.
-    for (const TEdit &e : edits)
-        applyEdit(e);
+    for (const TEdit *e : order)
+        applyEdit(*e);
     if (!edits.empty())
         FIndexValid = false;
 }
@@ -687,8 +692,10 @@ public:
                 continue;
             const int rank = runPropertyRank(W.local(n));
             if (rank < kKnownRunProperties) {
-                if (!FSlots[rank])
+                if (!has(rank)) {
                     FSlots[rank] = n;
+                    FPresent |= quint64(1) << rank;
+                }
             } else if (!FFirstOther) {
                 FFirstOther = n;
             }
@@ -699,25 +706,24 @@ public:
     pugi::xml_node ensure()
     {
         static_assert(Rank < kKnownRunProperties);
-        if (FSlots[Rank])
+        if (has(Rank))
             return FSlots[Rank];
         const char *name = W.q(kRunPropertyOrder[Rank]).c_str();
-        pugi::xml_node before = FFirstOther;
-        for (int r = Rank + 1; r < kKnownRunProperties; ++r)
-            if (FSlots[r]) {
-                before = FSlots[r];
-                break;
-            }
+        // Before the first property that the schema puts after this one.
+        const quint64 later = FPresent >> (Rank + 1);
+        const pugi::xml_node before = later ? FSlots[Rank + 1 + std::countr_zero(later)] : FFirstOther;
         FSlots[Rank] = before ? FRPr.insert_child_before(name, before) : FRPr.append_child(name);
+        FPresent |= quint64(1) << Rank;
         return FSlots[Rank];
     }
 
     template<int Rank>
     void remove()
     {
-        if (FSlots[Rank])
+        if (has(Rank))
             FRPr.remove_child(FSlots[Rank]);
         FSlots[Rank] = pugi::xml_node();
+        FPresent &= ~(quint64(1) << Rank);
     }
 
     void setVal(pugi::xml_node e, const char *value) { setAttr(e, W.q("val"), value); }
@@ -744,7 +750,10 @@ private:
     const TWNames &W;
     pugi::xml_node FRPr;
     pugi::xml_node FSlots[kKnownRunProperties];
+    quint64 FPresent = 0; // bit r: FSlots[r] holds an element
     pugi::xml_node FFirstOther;
+
+    bool has(int rank) const { return (FPresent >> rank) & 1; }
 };
 
 void setAttr(pugi::xml_node e, const std::string &name, const char *value)
@@ -793,8 +802,14 @@ void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
             color.remove_attribute(FW.q(theme).c_str());
         const quint32 c = *change.Color;
         char value[8] = "auto";
-        if (c < WordConst::wdColorAutomatic)
-            std::snprintf(value, sizeof value, "%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+        if (c < WordConst::wdColorAutomatic) {
+            // RRGGBB from 0x00BBGGRR; snprintf would cost more than the rest of the edit.
+            constexpr char digits[] = "0123456789ABCDEF";
+            const quint32 rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+            for (int i = 0; i < 6; ++i)
+                value[i] = digits[(rgb >> (20 - 4 * i)) & 0xF];
+            value[6] = 0;
+        }
         props.setVal(color, value);
     }
     if (change.HighlightColorIndex) {
