@@ -3,11 +3,15 @@
 #include "idocumentbackend.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,12 +40,24 @@ bool nestsTooDeep(const pugi::xml_node &root)
     return false;
 }
 
-// The characters that end a stretch of a start tag the depth check skips.
-constexpr auto kEndsTagRun = [] {
-    std::array<bool, 256> table{};
-    table['>'] = table['"'] = table['\''] = true;
-    return table;
-}();
+// The first '>' or quote at or after p, or end: what ends a stretch of a
+// start tag the depth check skips. Sixteen bytes at a time where SSE2 is there.
+const char *tagStop(const char *p, const char *end)
+{
+#ifdef __SSE2__
+    const __m128i gt = _mm_set1_epi8('>'), dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\'');
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, gt),
+                                          _mm_or_si128(_mm_cmpeq_epi8(block, dq), _mm_cmpeq_epi8(block, sq)));
+        if (const int mask = _mm_movemask_epi8(hits))
+            return p + std::countr_zero(unsigned(mask));
+    }
+#endif
+    while (p < end && *p != '>' && *p != '"' && *p != '\'')
+        ++p;
+    return p;
+}
 
 // The same check on the bytes of a part the parser has accepted as UTF-8:
 // one pass with memchr instead of visiting every node of the tree.
@@ -76,8 +92,7 @@ bool bytesNestTooDeep(const char *p, const char *end)
                     p = close ? static_cast<const char *>(close) + 1 : end;
                     continue;
                 }
-                while (p < end && !kEndsTagRun[static_cast<unsigned char>(*p)])
-                    ++p;
+                p = tagStop(p, end);
             }
             if (p >= end)
                 break;
