@@ -19,6 +19,7 @@
 #include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabBar>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -50,6 +52,7 @@ private slots:
     void formattingToolbar();
     void autoFillFromProfile();
     void profilesNeedADatabase();
+    void profileSelectorFollowsTheEditor();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -348,6 +351,29 @@ void TfrmMDIMainTest::profilesNeedADatabase()
     FPrompter.errors.clear();
     window->actEditProfiles->trigger();
     QCOMPARE(FPrompter.errors, QStringList{QStringLiteral("No profile database is open.")});
+}
+
+void TfrmMDIMainTest::profileSelectorFollowsTheEditor()
+{
+    auto window = start();
+    QCOMPARE(window->cbProfiles->count(), 0);
+    // While the editor is open, a profile appears in the database (as saving
+    // one in the editor does); closing the editor lists it.
+    bool editorWasOpen = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        QWidget *editor = QApplication::activeModalWidget();
+        editorWasOpen = editor != nullptr;
+        {
+            TSQLiteDB db(FDir.filePath(QStringLiteral("app/qlform_db.db")), false);
+            TProfilesManager(db).AddProfile({0, QStringLiteral("Office"), QString()});
+        }
+        if (editor)
+            editor->close();
+    });
+    window->actEditProfiles->trigger();
+    QVERIFY(editorWasOpen);
+    QCOMPARE(window->cbProfiles->count(), 1);
+    QCOMPARE(window->cbProfiles->itemText(0), QStringLiteral("Office"));
 }
 
 QF_TEST(TfrmMDIMainTest)
