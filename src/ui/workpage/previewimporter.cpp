@@ -129,5 +129,12 @@ private:
 void ImportFlowDocument(const TFlowDocument &flow, QTextDocument &document)
 {
     document.clear();
+    // The preview is read-only, so it keeps no undo history; and one edit
+    // block lets the document finish its bookkeeping once instead of after
+    // every table, which grows with the document.
+    document.setUndoRedoEnabled(false);
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     TImporter(document).blocks(flow.Blocks, 0);
+    edit.endEditBlock();
 }
