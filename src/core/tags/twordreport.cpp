@@ -47,6 +47,30 @@ qsizetype findFrom(QStringView text, QStringView needle, qsizetype from)
 
 } // namespace
 
+TBracketPairing PairBrackets(const QString &text, const QString &lb, const QString &rb)
+{
+    TBracketPairing result;
+    if (lb.isEmpty() || rb.isEmpty())
+        return result;
+    // Normalising only changes what brackets with control characters or a
+    // '0' would find; any other pair finds the same places in the raw text.
+    const auto plain = [](const QString &bracket) {
+        return std::none_of(bracket.cbegin(), bracket.cend(),
+                            [](QChar c) { return c.unicode() < 32 || c == QLatin1Char('0'); });
+    };
+    const QString norm = plain(lb) && plain(rb) ? text : NormalizeControlChars(text);
+    qsizetype s = findFrom(norm, lb, 0);
+    qsizetype e = findFrom(norm, rb, 0);
+    while (s >= 0 && e >= 0 && s < e) {
+        result.Pairs.push_back({s, e + rb.size()});
+        s = findFrom(norm, lb, s + 1);
+        e = findFrom(norm, rb, e + 1);
+    }
+    result.NextLeft = s;
+    result.NextRight = e;
+    return result;
+}
+
 TWordReport::TWordReport(THandOverTarget target) : FTarget(std::move(target)) {}
 
 TWordReport::~TWordReport() = default;
@@ -84,20 +108,9 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
     if (lb.isEmpty() || rb.isEmpty())
         return list.Count() > 0;
     const QString raw = doc.Range().Text();
-    // Normalising only changes what brackets with control characters or a
-    // '0' would find; any other pair finds the same places in the raw text.
-    const auto plain = [](const QString &bracket) {
-        return std::none_of(bracket.cbegin(), bracket.cend(),
-                            [](QChar c) { return c.unicode() < 32 || c == QLatin1Char('0'); });
-    };
-    const QString norm = plain(lb) && plain(rb) ? raw : NormalizeControlChars(raw);
-
-    // 0-based here; the pairing is by rank: the k-th left bracket with the
-    // k-th right bracket, ending at the first pair that is not in order.
-    qsizetype s = findFrom(norm, lb, 0);
-    qsizetype e = findFrom(norm, rb, 0);
-    while (s >= 0 && e >= 0 && s < e) {
-        const QString tag = raw.mid(s, e + rb.size() - s);
+    for (const TBracketPairing::TPair &pair : PairBrackets(raw, lb, rb).Pairs) {
+        const qsizetype s = pair.Start;
+        const QString tag = raw.mid(s, pair.End - s);
         TWordRange range = doc.Range(int(s)).Duplicate();
         if (range.Find().Execute(tag)) {
             const TCharFormat format = doc.Backend().Format(range.Start(), range.End());
@@ -119,8 +132,6 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
             label->SetHighlightColor(WordColorIndexToColor(format.HighlightColorIndex));
             list.AddOccurrence(label);
         }
-        s = findFrom(norm, lb, s + 1);
-        e = findFrom(norm, rb, e + 1);
     }
     return list.Count() > 0;
 }

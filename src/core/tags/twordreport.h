@@ -90,3 +90,19 @@ private:
 
 // Replaces every code unit below 32 by '0', keeping the length.
 QString NormalizeControlChars(const QString &text);
+
+// The scan's pairing of brackets in a story's text, by rank: the k-th left
+// bracket with the k-th right one (each searched from one past the last,
+// in the text with control characters normalised), until a pair is out of
+// order or either bracket runs out. NextLeft and NextRight are where the
+// search stood when it stopped (-1: none left).
+struct TBracketPairing {
+    struct TPair {
+        qsizetype Start = 0; // the tag text is [Start, End)
+        qsizetype End = 0;
+    };
+    std::vector<TPair> Pairs;
+    qsizetype NextLeft = -1;
+    qsizetype NextRight = -1;
+};
+TBracketPairing PairBrackets(const QString &text, const QString &leftBracket, const QString &rightBracket);

@@ -7,10 +7,12 @@
 #include "support/bgrcolor.h"
 #include "tags/documentbuild.h"
 #include "tags/tagvalues.h"
+#include "tags/templatecheck.h"
 #include "tags/twordlabel.h"
 #include "tags/twordreport.h"
 #include "workpage/drawgradient.h"
 #include "workpage/previewimporter.h"
+#include "workpage/tfindingspanel.h"
 #include "workpage/tstringgrid.h"
 
 #include <QApplication>
@@ -102,11 +104,16 @@ TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent)
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(3);
+    FindingsPanel = new TFindingsPanel(this);
     Splitter1->addWidget(WorkGrid);
+    Splitter1->addWidget(FindingsPanel);
     Splitter1->addWidget(GroupBox1);
     Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({210, 197});
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setStretchFactor(2, 1);
+    Splitter1->setCollapsible(1, false);
+    Splitter1->setSizes({210, 80, 197});
+    connect(FindingsPanel, &TFindingsPanel::FindingActivated, this, &TWorkArea::SelectFinding);
 
     StatusPanel = new QWidget(this);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
@@ -199,6 +206,8 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     }
     FTemplateFileName = fileName;
     ResetGrid();
+    FindingsPanel->SetFindings({});
+    FCheckedText.clear();
     showProgressBar();
     TWordReport report;
     setProgress(5);
@@ -210,7 +219,9 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     try {
         report.OpenDocument(fileName, false);
         setProgress(15);
-        if (report.FindLabels(*FLabels)) {
+        const bool found = report.FindLabels(*FLabels);
+        checkTemplate(report);
+        if (found) {
             BuildMergedList();
             setProgress(50);
             const int n = int(FLabels->Count());
@@ -249,6 +260,20 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void TWorkArea::checkTemplate(TWordReport &report)
+{
+    std::vector<TTemplateFinding> findings;
+    try {
+        findings = CheckTemplate(report, CurrentLeftBracket(), CurrentRightBracket());
+    } catch (const std::exception &) {
+        // The check only gives advice: its failure must not keep the user
+        // from filling a template that has loaded.
+        return;
+    }
+    FCheckedText = report.WordDoc()->Range().Text();
+    FindingsPanel->SetFindings(std::move(findings));
 }
 
 void TWorkArea::loadPreview(const QString &rtfFileName)
@@ -463,16 +488,43 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
 
 void TWorkArea::SelectTagInPreview(const QString &tagName, int occurrence)
 {
+    SelectTextInPreview(CurrentLeftBracket() + tagName + CurrentRightBracket(), occurrence);
+}
+
+void TWorkArea::SelectTextInPreview(const QString &text, int occurrence)
+{
     ViewContainer->setUpdatesEnabled(false);
     QTextCursor start(ViewContainer->document());
     ViewContainer->setTextCursor(start);
-    const QString text = CurrentLeftBracket() + tagName + CurrentRightBracket();
     for (int i = 0; i < occurrence; ++i)
         if (!SearchPreview(text))
             break;
     ViewContainer->setUpdatesEnabled(true);
     ViewContainer->ensureCursorVisible();
     ViewContainer->viewport()->update();
+}
+
+void TWorkArea::SelectFinding(int index)
+{
+    const std::vector<TTemplateFinding> &findings = FindingsPanel->Findings();
+    if (index < 0 || size_t(index) >= findings.size() || !findings[size_t(index)].InMainText())
+        return;
+    const TTemplateFinding &finding = findings[size_t(index)];
+    // The preview is searched by text, as for tags: the finding's place is
+    // the n-th match of its text, counted as the search counts (ignoring
+    // case, never overlapping, within one paragraph).
+    qsizetype length = 0;
+    while (length < finding.Length && finding.Position + length < FCheckedText.size()
+           && FCheckedText[finding.Position + length].unicode() >= 32)
+        ++length;
+    const QString text = FCheckedText.mid(finding.Position, length);
+    if (text.isEmpty())
+        return;
+    int occurrence = 0;
+    for (qsizetype at = FCheckedText.indexOf(text, 0, Qt::CaseInsensitive); at >= 0 && at <= finding.Position;
+         at = FCheckedText.indexOf(text, at + text.size(), Qt::CaseInsensitive))
+        ++occurrence;
+    SelectTextInPreview(text, occurrence);
 }
 
 bool TWorkArea::SearchPreview(const QString &text)

@@ -15,8 +15,10 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTextEdit;
+class TFindingsPanel;
 class TStringGrid;
 class TWordLabel;
+class TWordReport;
 
 // The frame of one work page: the tags grid, the read-only preview of the
 // template and a status panel with the tag navigation and a progress bar.
@@ -46,6 +48,12 @@ public:
     void SelectTagInPreview(const QString &tagName, int occurrence);
     // Selects the next occurrence of text after the preview's selection.
     bool SearchPreview(const QString &text);
+    // Selects the n-th occurrence of text in the preview (the last one found
+    // when there are fewer).
+    void SelectTextInPreview(const QString &text, int occurrence);
+    // Selects the place of the template check's finding in the preview; a
+    // finding outside the main text has none, and nothing changes.
+    void SelectFinding(int index);
     // Opens the multi-line editor on the value of row.
     void EditValue(int row);
     void SetStatusText(const QString &text);
@@ -64,6 +72,7 @@ public:
 
     TStringGrid *WorkGrid;
     QSplitter *Splitter1;
+    TFindingsPanel *FindingsPanel; // the template check's findings, under the grid
     QGroupBox *GroupBox1;
     QTextEdit *ViewContainer;
     QWidget *StatusPanel;
@@ -92,6 +101,7 @@ private:
     void columnWidthsChanged();
     int valueColumnWidth() const;
     void hoverCell(int column, int row);
+    void checkTemplate(TWordReport &report);
 
     IPrompter &FPrompter;
     IDesktop *FDesktop;
@@ -101,4 +111,7 @@ private:
     bool FMergeTags = false;
     bool FBusy = false;
     QString FLastBuilt;
+    // The main text the template check read: a finding's place in the
+    // preview is worked out from it when the finding is activated.
+    QString FCheckedText;
 };

@@ -1,0 +1,228 @@
+// The stories of a .docx package besides the main text, read through the
+// package's public interface only.
+#include "docengine/otherstories.h"
+
+#include "docengine/idocumentbackend.h"
+#include "docengine/tdocxpackage.h"
+#include "docengine/tdocxxml.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const QString kRootRels = QStringLiteral("_rels/.rels");
+
+bool endsWith(const char *text, const char *suffix)
+{
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    return n >= m && std::strcmp(text + n - m, suffix) == 0;
+}
+
+// Markup compatibility repeats a text box's content in its fallback (VML for
+// older readers); only the first choice counts, or every tag would be twice.
+bool isFallback(const pugi::xml_node &node)
+{
+    return endsWith(node.name(), ":Fallback") || std::strcmp(node.name(), "Fallback") == 0;
+}
+
+QString folderOf(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString relsOf(const QString &part)
+{
+    return folderOf(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1)
+        + QStringLiteral(".rels");
+}
+
+QString resolve(const QString &sourcePart, const QString &target)
+{
+    QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folderOf(sourcePart) + target;
+    path = QDir::cleanPath(path);
+    while (path.startsWith(QStringLiteral("../")))
+        path = path.mid(3);
+    return path;
+}
+
+struct TRelated {
+    TStoryKind Kind;
+    QString Part;
+};
+
+class TDocxStories {
+public:
+    explicit TDocxStories(const TDocxPackage &package) : FPackage(package) {}
+
+    std::vector<TOtherStory> read()
+    {
+        const QString mainPart = locateMainPart();
+        std::vector<TRelated> related = relatedParts(mainPart);
+        // Headers first, then footers, notes and comments, each in the order
+        // the document names them.
+        std::stable_sort(related.begin(), related.end(),
+                         [](const TRelated &a, const TRelated &b) { return a.Kind < b.Kind; });
+        for (const TRelated &part : related)
+            readPart(part);
+        // The main part is the largest by far: parsed again only when it
+        // has a text box at all.
+        if (FPackage.contains(mainPart) && FPackage.read(mainPart).contains("txbxContent")) {
+            if (const auto main = parse(mainPart)) {
+                const TWNames w(main->document_element());
+                textBoxes(w, main->document_element());
+            }
+        }
+        return std::move(FStories);
+    }
+
+private:
+    const TDocxPackage &FPackage;
+    std::vector<TOtherStory> FStories;
+
+    std::unique_ptr<pugi::xml_document> parse(const QString &part) const
+    {
+        if (!FPackage.contains(part))
+            return nullptr;
+        try {
+            return DocxXml::parsePart(FPackage.read(part), FPackage.displayName(), part);
+        } catch (const EWordError &) {
+            // The main text opened without this part; what it holds is
+            // never filled, so it is simply not checked.
+            return nullptr;
+        }
+    }
+
+    QString locateMainPart() const
+    {
+        if (const auto rels = parse(kRootRels)) {
+            for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
+                if (!endsWith(rel.attribute("Type").value(), "/officeDocument"))
+                    continue;
+                const QString target = resolve(QString(), QString::fromUtf8(rel.attribute("Target").value()));
+                if (FPackage.contains(target))
+                    return target;
+            }
+        }
+        return QStringLiteral("word/document.xml");
+    }
+
+    std::vector<TRelated> relatedParts(const QString &mainPart) const
+    {
+        static const struct {
+            const char *Suffix;
+            TStoryKind Kind;
+        } kinds[] = {{"/header", TStoryKind::Header},     {"/footer", TStoryKind::Footer},
+                     {"/footnotes", TStoryKind::Footnote}, {"/endnotes", TStoryKind::Endnote},
+                     {"/comments", TStoryKind::Comment}};
+        std::vector<TRelated> related;
+        const auto rels = parse(relsOf(mainPart));
+        if (!rels)
+            return related;
+        for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
+            if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
+                continue;
+            for (const auto &kind : kinds) {
+                if (!endsWith(rel.attribute("Type").value(), kind.Suffix))
+                    continue;
+                const QString part = resolve(mainPart, QString::fromUtf8(rel.attribute("Target").value()));
+                const bool seen = std::any_of(related.cbegin(), related.cend(),
+                                              [&](const TRelated &r) { return r.Part == part; });
+                if (!seen)
+                    related.push_back({kind.Kind, part});
+            }
+        }
+        return related;
+    }
+
+    void readPart(const TRelated &part)
+    {
+        const auto xml = parse(part.Part);
+        if (!xml)
+            return;
+        const pugi::xml_node root = xml->document_element();
+        const TWNames w(root);
+        switch (part.Kind) {
+        case TStoryKind::Header:
+        case TStoryKind::Footer:
+            add(part.Kind, w, root);
+            return;
+        case TStoryKind::Footnote:
+        case TStoryKind::Endnote: {
+            const char *item = part.Kind == TStoryKind::Footnote ? "footnote" : "endnote";
+            for (const pugi::xml_node &note : root.children(w.q(item).c_str())) {
+                // Separators are the notes' dividing lines, not notes.
+                if (!QByteArray(w.attr(note, "type").value()).startsWith("continuation")
+                    && std::strcmp(w.attr(note, "type").value(), "separator") != 0)
+                    add(part.Kind, w, note);
+            }
+            return;
+        }
+        case TStoryKind::Comment:
+            for (const pugi::xml_node &comment : root.children(w.q("comment").c_str()))
+                add(part.Kind, w, comment);
+            return;
+        case TStoryKind::TextBox:
+            return;
+        }
+    }
+
+    void add(TStoryKind kind, const TWNames &w, const pugi::xml_node &node)
+    {
+        TOtherStory story{kind, {}};
+        appendText(w, node, story.Text);
+        if (!story.Text.isEmpty())
+            FStories.push_back(std::move(story));
+    }
+
+    // Text boxes of the main part, outermost first; a box inside a box is
+    // part of the outer one's text.
+    void textBoxes(const TWNames &w, const pugi::xml_node &node)
+    {
+        for (const pugi::xml_node &child : node.children()) {
+            if (child.type() != pugi::node_element || isFallback(child))
+                continue;
+            if (w.is(child, "txbxContent"))
+                add(TStoryKind::TextBox, w, child);
+            else
+                textBoxes(w, child);
+        }
+    }
+
+    // The text as the main text would show it: paragraphs end with CR;
+    // deleted text, field instructions and fallback copies are left out.
+    static void appendText(const TWNames &w, const pugi::xml_node &node, QString &text)
+    {
+        for (const pugi::xml_node &child : node.children()) {
+            if (child.type() != pugi::node_element || isFallback(child))
+                continue;
+            const char *name = w.local(child);
+            if (!name) {
+                appendText(w, child, text); // drawings and shapes around text boxes
+                continue;
+            }
+            if (std::strcmp(name, "t") == 0)
+                text += QString::fromUtf8(child.text().get());
+            else if (std::strcmp(name, "tab") == 0 || std::strcmp(name, "ptab") == 0)
+                text += QLatin1Char('\t');
+            else if (std::strcmp(name, "br") == 0 || std::strcmp(name, "cr") == 0)
+                text += QChar(0x0B);
+            else if (std::strcmp(name, "del") == 0 || std::strcmp(name, "moveFrom") == 0)
+                continue;
+            else
+                appendText(w, child, text);
+            if (std::strcmp(name, "p") == 0)
+                text += QLatin1Char('\r');
+        }
+    }
+};
+
+} // namespace
+
+std::vector<TOtherStory> DocxOtherStories(const TDocxPackage &package)
+{
+    return TDocxStories(package).read();
+}

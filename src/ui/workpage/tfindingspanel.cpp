@@ -1,0 +1,91 @@
+#include "workpage/tfindingspanel.h"
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A list laid out with word wrap costs time per row; past this many
+// findings the rest are counted, not listed.
+constexpr size_t kMaxListed = 500;
+
+// The title each kind gets before its message.
+QString kindTitle(TFindingKind kind)
+{
+    switch (kind) {
+    case TFindingKind::Unclosed:
+        return TFindingsPanel::tr("Unclosed bracket");
+    case TFindingKind::StrayClose:
+        return TFindingsPanel::tr("Stray closing bracket");
+    case TFindingKind::MixedFormat:
+        return TFindingsPanel::tr("Mixed formatting");
+    case TFindingKind::CaseClash:
+        return TFindingsPanel::tr("Names differ by case");
+    case TFindingKind::OutsideMainText:
+        return TFindingsPanel::tr("Not filled");
+    case TFindingKind::EmptyName:
+        return TFindingsPanel::tr("Tag without a name");
+    }
+    return {};
+}
+
+} // namespace
+
+TFindingsPanel::TFindingsPanel(QWidget *parent) : QGroupBox(tr("Template check"), parent)
+{
+    setObjectName(QStringLiteral("FindingsPanel"));
+    FindingsList = new QListWidget(this);
+    FindingsList->setObjectName(QStringLiteral("FindingsList"));
+    FindingsList->setWordWrap(true);
+    FindingsList->setSelectionMode(QAbstractItemView::SingleSelection);
+    FindingsList->installEventFilter(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(FindingsList);
+    connect(FindingsList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { activate(FindingsList->row(item)); });
+    hide();
+}
+
+void TFindingsPanel::SetFindings(std::vector<TTemplateFinding> findings)
+{
+    FFindings = std::move(findings);
+    FindingsList->clear();
+    for (size_t i = 0; i < FFindings.size() && i < kMaxListed; ++i) {
+        const TTemplateFinding &finding = FFindings[i];
+        auto *item = new QListWidgetItem(kindTitle(finding.Kind) + QStringLiteral(": ") + finding.Message,
+                                         FindingsList);
+        item->setToolTip(finding.InMainText()
+                             ? tr("Double-click or press Enter to show it in the preview.")
+                             : tr("Not in the main text, so the preview does not show it."));
+    }
+    if (FFindings.size() > kMaxListed)
+        new QListWidgetItem(tr("... and %1 more.").arg(FFindings.size() - kMaxListed), FindingsList);
+    if (!FFindings.empty())
+        FindingsList->setCurrentRow(0);
+    setTitle(FFindings.size() == 1 ? tr("Template check: 1 finding")
+                                   : tr("Template check: %1 findings").arg(FFindings.size()));
+    setVisible(!FFindings.empty());
+}
+
+bool TFindingsPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // activated() comes on Enter but, under some styles, also on a single
+    // click; the panel acts on Enter and double-click only.
+    if (watched == FindingsList && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            activate(FindingsList->currentRow());
+            return true;
+        }
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void TFindingsPanel::activate(int row)
+{
+    // The row counting what is not listed stands for no finding.
+    if (row >= 0 && size_t(row) < FFindings.size() && size_t(row) < kMaxListed)
+        emit FindingActivated(row);
+}
