@@ -294,23 +294,37 @@ QByteArray TDocxPackage::read(const QString &entry) const
     if (!file)
         fail(entry + QStringLiteral(" cannot be read (")
              + QString::fromUtf8(zip_strerror(archive.get())) + QLatin1Char(')'));
-    QByteArray data;
-    // A corrupt header may claim far more than the entry holds; grow past this.
-    data.reserve(qsizetype(qMin<qint64>(declared, kReserveAtMost)));
-    char buffer[65536];
+    const auto corrupt = [&] {
+        fail(entry + QStringLiteral(" is corrupt (") + QString::fromUtf8(zip_file_strerror(file.get()))
+             + QLatin1Char(')'));
+    };
+    // Read straight into the result, which never outgrows the declared size.
+    // A corrupt header may claim far more than the entry holds: the buffer
+    // starts smaller and grows as data really arrives.
+    QByteArray data(qsizetype(qMin<qint64>(declared, kReserveAtMost)), Qt::Uninitialized);
+    qsizetype used = 0;
     for (;;) {
-        const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
+        if (used == data.size()) {
+            if (used == declared) {
+                // The declared size may lie: one byte more is too many.
+                char extra = 0;
+                const zip_int64_t n = zip_fread(file.get(), &extra, 1);
+                if (n < 0)
+                    corrupt();
+                if (n > 0)
+                    fail(entry + QStringLiteral(" unpacks to more than its declared size (possible zip bomb)"));
+                break;
+            }
+            data.resize(qsizetype(qMin<qint64>(declared, qint64(data.size()) * 2 + 65536)));
+        }
+        const zip_int64_t n = zip_fread(file.get(), data.data() + used, zip_uint64_t(data.size() - used));
         if (n < 0)
-            fail(entry + QStringLiteral(" is corrupt (")
-                 + QString::fromUtf8(zip_file_strerror(file.get())) + QLatin1Char(')'));
+            corrupt();
         if (n == 0)
             break;
-        // The declared size may lie: stop as soon as the data outgrows it.
-        if (data.size() + n > declared || tooLarge(data.size() + n))
-            fail(entry + QStringLiteral(" unpacks to more than its declared size (possible zip bomb)"));
-        data.append(buffer, qsizetype(n));
+        used += qsizetype(n);
     }
-    if (data.size() != declared)
+    if (used != declared)
         fail(entry + QStringLiteral(" is truncated"));
     return data;
 }
