@@ -16,29 +16,19 @@ constexpr int kMaxXmlDepth = 1000;
                      fileName + QStringLiteral(": ") + partName + QLatin1Char(' ') + problem);
 }
 
-bool nestsTooDeep(const pugi::xml_node &root)
+bool nestsTooDeep(pugi::xml_node root)
 {
-    // Down, across and back up the tree without a stack of our own.
-    int depth = 0;
-    pugi::xml_node node = root;
-    for (;;) {
-        if (const pugi::xml_node child = node.first_child()) {
-            if (++depth > kMaxXmlDepth)
-                return true;
-            node = child;
-            continue;
+    // pugixml's own walk: a loop inside the library with one call per node.
+    struct TDepthWalker final : pugi::xml_tree_walker {
+        bool TooDeep = false;
+        bool for_each(pugi::xml_node &) override
+        {
+            TooDeep = depth() >= kMaxXmlDepth;
+            return !TooDeep;
         }
-        for (;;) {
-            if (depth == 0)
-                return false;
-            if (const pugi::xml_node next = node.next_sibling()) {
-                node = next;
-                break;
-            }
-            node = node.parent();
-            --depth;
-        }
-    }
+    } walker;
+    root.traverse(walker);
+    return walker.TooDeep;
 }
 
 struct ByteWriter final : pugi::xml_writer {
