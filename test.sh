@@ -17,6 +17,7 @@ done
 QF_TEST_PACKAGES=(
     "${QF_BUILD_PACKAGES[@]}"
     "libreoffice-writer-nogui|libreoffice-writer:checks that built documents open in LibreOffice"
+    "poppler-utils:renders PDF output to compare it with LibreOffice's own (pdftoppm)"
 )
 qf_install_packages "${QF_TEST_PACKAGES[@]}"
 

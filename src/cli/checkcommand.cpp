@@ -42,9 +42,12 @@ int RunCheck(const QStringList &args, QTextStream &out, QTextStream &err)
     QString templatePath;
     QString left = QStringLiteral("{{");
     QString right = QStringLiteral("}}");
+    bool allStories = false;
     try {
         for (qsizetype i = 0; i < args.size(); ++i) {
-            if (args[i] == QLatin1String("--left"))
+            if (args[i] == QLatin1String("--all-stories"))
+                allStories = true;
+            else if (args[i] == QLatin1String("--left"))
                 left = takeValue(args, i);
             else if (args[i] == QLatin1String("--right"))
                 right = takeValue(args, i);
@@ -64,6 +67,7 @@ int RunCheck(const QStringList &args, QTextStream &out, QTextStream &err)
     std::vector<TTemplateFinding> findings;
     try {
         TWordReport word;
+        word.SetAllStories(allStories);
         word.OpenDocument(templatePath, false);
         findings = CheckTemplate(word, left, right);
         word.CloseDocument();

@@ -1,5 +1,10 @@
 #include "clicommands.h"
 
+#include "batch/tagexport.h"
+#include "batch/tbatchbuild.h"
+#include "batch/tcsvtable.h"
+#include "batch/tdiskoutputfolder.h"
+#include "batch/toutputformat.h"
 #include "docengine/idocumentbackend.h"
 #include "tags/documentbuild.h"
 #include "tags/tagvalues.h"
@@ -7,8 +12,11 @@
 #include "tags/twordlabel.h"
 #include "tags/twordreport.h"
 #include "tags/highlightpalette.h"
+#include "docengine/tlibreofficeconverter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,9 +70,10 @@ bool takeBracket(const QStringList &args, qsizetype &i, TBrackets &brackets)
     return true;
 }
 
-void scanTemplate(const QString &path, const TBrackets &brackets, TLabelsList &labels)
+void scanTemplate(const QString &path, const TBrackets &brackets, TLabelsList &labels, bool allStories)
 {
     TWordReport word;
+    word.SetAllStories(allStories);
     word.OpenDocument(path, false);
     word.FindLabels(labels, brackets.Left, brackets.Right);
     word.CloseDocument();
@@ -105,9 +114,19 @@ int RunScan(const QStringList &args, QTextStream &out, QTextStream &err)
     try {
         QString templatePath;
         TBrackets brackets;
+        bool csvHeader = false;
+        bool allStories = false;
         for (qsizetype i = 0; i < args.size(); ++i) {
             if (takeBracket(args, i, brackets))
                 continue;
+            if (args[i] == QLatin1String("--csv-header")) {
+                csvHeader = true;
+                continue;
+            }
+            if (args[i] == QLatin1String("--all-stories")) {
+                allStories = true;
+                continue;
+            }
             if (args[i].startsWith(QLatin1String("--")) || !templatePath.isEmpty())
                 throw EUsage(QStringLiteral("scan: unexpected argument '%1'").arg(args[i]));
             templatePath = args[i];
@@ -117,9 +136,13 @@ int RunScan(const QStringList &args, QTextStream &out, QTextStream &err)
 
         TLabelsList labels;
         try {
-            scanTemplate(templatePath, brackets, labels);
+            scanTemplate(templatePath, brackets, labels, allStories);
         } catch (const std::exception &e) {
             return fail(err, e, 1);
+        }
+        if (csvHeader) {
+            out << CsvLine(DistinctTagNames(labels)) << '\n';
+            return 0;
         }
         out << "{\"template\": " << jsonString(templatePath) << ", \"tags\": [";
         for (qsizetype i = 0; i < labels.Count(); ++i) {
@@ -147,6 +170,7 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
     QString outputPath;
     TBrackets brackets;
     bool merge = true;
+    bool allStories = false;
     TTagValues values;
     try {
         QStringList valueFiles;
@@ -169,6 +193,8 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
                 merge = true;
             } else if (arg == QLatin1String("--no-merge")) {
                 merge = false;
+            } else if (arg == QLatin1String("--all-stories")) {
+                allStories = true;
             } else if (arg.startsWith(QLatin1String("-")) || !templatePath.isEmpty()) {
                 throw EUsage(QStringLiteral("build: unexpected argument '%1'").arg(arg));
             } else {
@@ -190,17 +216,34 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     try {
-        SaveFormatForPath(outputPath);
+        // PDF and ODT are converted from the document built in a private folder.
+        const std::optional<TOutputFormat> converted = OutputFormatFromName(QFileInfo(outputPath).suffix());
+        if (!converted)
+            throw Exception(QStringLiteral("%1: unsupported output type (use .docx, .rtf, .pdf or .odt)").arg(outputPath));
+        const bool convert = converted && NeedsLibreOffice(*converted);
+        if (convert && !LibreOfficeAvailable())
+            throw Exception(outputPath + QStringLiteral(": ")
+                            + TLibreOfficeConverter::MissingForOutput(OutputFormatName(*converted)));
+        QTemporaryDir scratch;
+        if (convert && !scratch.isValid())
+            throw Exception(QStringLiteral("Cannot create a temporary folder (%1)").arg(scratch.errorString()));
+        const QString builtPath = convert
+            ? scratch.filePath(QStringLiteral("built.") + BuiltExtensionFor(templatePath))
+            : outputPath;
+        SaveFormatForPath(builtPath);
         TLabelsList labels;
-        scanTemplate(templatePath, brackets, labels);
+        scanTemplate(templatePath, brackets, labels, allStories);
         const QList<TBuildRow> rows = RowsForLabels(
             labels, merge, [&values](const TWordLabel &label) { return values.ValueFor(label.TagName); });
         TBuildOptions options;
         options.TemplateFileName = templatePath;
         options.MergeTags = merge;
-        options.OutputPath = outputPath;
-        const TBuildResult result = BuildDocument(options, rows);
-        out << "Wrote " << result.OutputPath << " (" << rows.size() << (merge ? " tags" : " tag occurrences")
+        options.AllStories = allStories;
+        options.OutputPath = builtPath;
+        BuildDocument(options, rows);
+        if (convert)
+            ConvertBuiltDocument(builtPath, outputPath, *converted);
+        out << "Wrote " << outputPath << " (" << rows.size() << (merge ? " tags" : " tag occurrences")
             << " filled)\n";
         return 0;
     } catch (const std::exception &e) {
@@ -236,6 +279,93 @@ int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err)
         word.CloseDocument();
         out << "Wrote " << outputPath << '\n';
         return 0;
+    } catch (const std::exception &e) {
+        return fail(err, e, 1);
+    }
+}
+
+int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString templatePath;
+    QString csvPath;
+    QString outputFolder;
+    QString pattern;
+    TOutputFormat format = TOutputFormat::Native;
+    TBrackets brackets;
+    bool merge = true;
+    bool allStories = false;
+    try {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString &arg = args[i];
+            if (takeBracket(args, i, brackets))
+                continue;
+            if (arg == QLatin1String("--all-stories")) {
+                allStories = true;
+            } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+                outputFolder = takeValue(args, i);
+            } else if (arg == QLatin1String("--csv")) {
+                csvPath = takeValue(args, i);
+            } else if (arg == QLatin1String("--name")) {
+                pattern = takeValue(args, i);
+            } else if (arg == QLatin1String("--format")) {
+                const QString name = takeValue(args, i);
+                const std::optional<TOutputFormat> chosen = OutputFormatFromName(name);
+                if (!chosen)
+                    throw EUsage(QStringLiteral("--format takes docx, rtf, pdf or odt, not '%1'").arg(name));
+                format = *chosen;
+            } else if (arg == QLatin1String("--merge")) {
+                merge = true;
+            } else if (arg == QLatin1String("--no-merge")) {
+                merge = false;
+            } else if (arg.startsWith(QLatin1String("-")) || !templatePath.isEmpty()) {
+                throw EUsage(QStringLiteral("batch: unexpected argument '%1'").arg(arg));
+            } else {
+                templatePath = arg;
+            }
+        }
+        if (templatePath.isEmpty() || csvPath.isEmpty() || outputFolder.isEmpty())
+            throw EUsage(QStringLiteral("batch needs a template, --csv FILE and -o FOLDER"));
+    } catch (const EUsage &e) {
+        return fail(err, e, 2);
+    }
+
+    try {
+        const TCsvTable table = ReadCsvFile(csvPath);
+        // The template is opened and scanned once; every row starts from a copy.
+        TWordReport word;
+        word.SetAllStories(allStories);
+        word.OpenDocument(templatePath, false);
+        TLabelsList labels;
+        word.FindLabels(labels, brackets.Left, brackets.Right);
+        const QList<TBatchRow> rows = BatchRowsFromCsv(table, DistinctTagNames(labels));
+
+        TBatchJob job;
+        job.TemplateFileName = templatePath;
+        job.Template = &word.WordDoc()->Backend();
+        job.Labels = &labels;
+        job.MergeTags = merge;
+        job.OutputFolder = outputFolder;
+        job.NamePattern = pattern;
+        job.Format = format;
+        for (const QString &column : table.Header)
+            job.Columns << column << column.trimmed();
+        TDiskOutputFolder folder;
+        const QList<TBatchRowResult> results = ::RunBatch(job, rows, folder);
+
+        int failed = 0;
+        for (const TBatchRowResult &r : results) {
+            out << "{\"row\": " << r.Number << ", \"line\": " << r.Line;
+            if (r.Status == TBatchStatus::Built) {
+                out << ", \"output\": " << jsonString(r.OutputPath) << "}\n";
+            } else {
+                ++failed;
+                out << ", \"error\": " << jsonString(r.Error) << "}\n";
+            }
+        }
+        out.flush();
+        if (failed > 0)
+            err << "quillform-cli: " << failed << " of " << results.size() << " rows failed\n";
+        return failed > 0 ? 1 : 0;
     } catch (const std::exception &e) {
         return fail(err, e, 1);
     }

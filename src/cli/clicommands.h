@@ -8,3 +8,5 @@
 int RunScan(const QStringList &args, QTextStream &out, QTextStream &err);
 int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err);
 int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err);
+// One document per row of a CSV table; one JSON line per row on out.
+int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err);

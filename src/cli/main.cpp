@@ -1,4 +1,5 @@
 // quillform-cli: the template engine without the desktop.
+#include "checkcommand.h"
 #include "clicommands.h"
 #include "support/version.h"
 
@@ -12,14 +13,31 @@ const char Usage[] =
     "Usage: quillform-cli COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
-    "  scan TEMPLATE [--left LB] [--right RB]\n"
-    "      print the template's tags with their formatting as JSON\n"
+    "  scan TEMPLATE [--left LB] [--right RB] [--csv-header] [--all-stories]\n"
+    "      print the template's tags with their formatting as JSON; with\n"
+    "      --csv-header, their distinct names as a CSV header row instead\n"
     "  build TEMPLATE -o OUTPUT [--set NAME=VALUE]... [--values FILE.json]\n"
-    "        [--merge | --no-merge] [--left LB] [--right RB]\n"
-    "      fill the template's tags and write OUTPUT (.docx or .rtf); a tag\n"
-    "      without a value is removed; merged (one value per tag) by default\n"
+    "        [--merge | --no-merge] [--left LB] [--right RB] [--all-stories]\n"
+    "      fill the template's tags and write OUTPUT (.docx, .rtf, or .pdf or\n"
+    "      .odt through LibreOffice); a tag without a value is removed; merged\n"
+    "      (one value per tag) by default\n"
+    "  batch TEMPLATE --csv FILE -o FOLDER [--name PATTERN]\n"
+    "        [--format docx|rtf|pdf|odt] [--merge | --no-merge] [--left LB] [--right RB]\n"
+    "        [--all-stories]\n"
+    "      build one document per row of the CSV table (UTF-8; the header row\n"
+    "      names the tags; comma or semicolon) into FOLDER, never replacing a\n"
+    "      file; prints one JSON line per row: {\"row\", \"line\", \"output\"} or\n"
+    "      {\"row\", \"line\", \"error\"}; exit status 1 when a row failed.\n"
+    "      PATTERN names the files: {Column} is the row's value of a column,\n"
+    "      {#} the row's number; the default is the template's name and {#}\n"
+    "      (Offer-1.docx). The format defaults to the template's own\n"
+    "      (.rtf for an RTF template, else .docx)\n"
     "  rtf TEMPLATE -o OUTPUT.rtf\n"
     "      write the template as RTF (the copy the preview shows)\n"
+    "  check TEMPLATE [--left LB] [--right RB] [--all-stories]\n"
+    "      print as JSON what would go wrong on a build (brackets, tags not filled)\n"
+    "  --all-stories also scans and fills the tags of headers, footers, footnotes,\n"
+    "  endnotes and text boxes (.docx and .rtf), after those of the main text\n"
     "  --version    print the program's version and exit\n"
     "  --help       print this help and exit\n";
 
@@ -58,6 +76,10 @@ int main(int argc, char *argv[])
         return RunRtf(args.mid(1), out, err);
     if (command == QLatin1String("build"))
         return RunBuild(args.mid(1), out, err);
+    if (command == QLatin1String("batch"))
+        return RunBatch(args.mid(1), out, err);
+    if (command == QLatin1String("check"))
+        return RunCheck(args.mid(1), out, err);
 
     err << "quillform-cli: unknown command '" << command << "'\n\n" << Usage;
     return 2;

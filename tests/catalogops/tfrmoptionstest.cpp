@@ -55,6 +55,7 @@ private slots:
     void bracketsAndOutputFolderAtOk_data();
     void bracketsAndOutputFolderAtOk();
     void executeReportsOkAndCatalogChanges();
+    void fillAllStoriesAtOk();
 
 private:
     QString path(const QString &relative) const { return FDir->filePath(relative); }
@@ -271,6 +272,27 @@ void TfrmOptionsTest::bracketsAndOutputFolderAtOk()
         QCOMPARE(AppOptions->LeftBracket(), QStringLiteral("{{"));
         QVERIFY(AppOptions->GetOutputFolder() != path("out"));
     }
+}
+
+// Off by default; the box is stored at "Ok" only and shown again.
+void TfrmOptionsTest::fillAllStoriesAtOk()
+{
+    QCOMPARE(FForm->chFillAllStories->text(), QStringLiteral("Fill tags in headers and footers"));
+    QVERIFY(!FForm->chFillAllStories->isChecked());
+    FForm->show();
+    FForm->chFillAllStories->setFocus();
+    QTest::keyClick(FForm->chFillAllStories, Qt::Key_Space);
+    QVERIFY(FForm->chFillAllStories->isChecked());
+    FForm->reject();
+    QVERIFY(!AppOptions->GetFillAllStories());
+
+    TfrmOptions form(nullptr, FPrompter);
+    form.chFillAllStories->setChecked(true);
+    form.btnOK->click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY(AppOptions->GetFillAllStories());
+    TfrmOptions again(nullptr, FPrompter);
+    QVERIFY(again.chFillAllStories->isChecked());
 }
 
 void TfrmOptionsTest::executeReportsOkAndCatalogChanges()

@@ -3,6 +3,7 @@
 #include "docxfixture.h"
 
 #include "docengine/tlibreofficeconverter.h"
+#include "tags/documentbuild.h"
 #include "tags/templatecheck.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
@@ -105,6 +106,8 @@ private slots:
     void outsideMainText();
     void everyPlaceFromLibreOffice_data();
     void everyPlaceFromLibreOffice();
+    void allStoriesFromLibreOffice_data();
+    void allStoriesFromLibreOffice();
 
 private:
     std::vector<TTemplateFinding> check(const QString &name, const QByteArray &bytes,
@@ -397,6 +400,87 @@ void TemplateCheckTest::everyPlaceFromLibreOffice()
         QVERIFY2(findings[size_t(i)].Message.contains(expected[i].second), qPrintable(describe(findings)));
     }
     QCOMPARE(findings.front().Position, int(report.WordDoc()->Range().Text().indexOf(QStringLiteral("{{name}}"))));
+}
+
+void TemplateCheckTest::allStoriesFromLibreOffice_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("docx") << "check-libreoffice.docx" << "built.docx";
+    QTest::newRow("rtf") << "check-libreoffice.rtf" << "built.rtf";
+    QTest::newRow("doc") << "check-libreoffice.doc" << "built.docx";
+}
+
+// With all stories the header, footer, footnote and text box are scanned
+// after the main text and filled by the build; only the comment stays
+// outside. Without, nothing changes.
+void TemplateCheckTest::allStoriesFromLibreOffice()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, output);
+    if (fixture.endsWith(QStringLiteral(".doc")) && TLibreOfficeConverter::FindSoffice().isEmpty())
+        QSKIP("LibreOffice is not installed");
+    const QString path = QfTest::fixturePath(fixture);
+    const auto distinctNames = [](const TLabelsList &labels) {
+        QStringList names;
+        for (const TWordLabel *label : labels)
+            if (!names.contains(label->TagName))
+                names << label->TagName;
+        return names;
+    };
+
+    TWordReport mainOnly;
+    mainOnly.OpenDocument(path, false);
+    TLabelsList mainLabels;
+    mainOnly.FindLabels(mainLabels, QStringLiteral("{{"), QStringLiteral("}}"));
+    QCOMPARE(distinctNames(mainLabels), (QStringList{"Name", "After", "name"}));
+    const QString mainText = mainOnly.WordDoc()->Range().Text();
+
+    TWordReport report;
+    report.SetAllStories(true);
+    report.OpenDocument(path, false);
+    TLabelsList labels;
+    report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    QCOMPARE(distinctNames(labels),
+             (QStringList{"Name", "After", "name", "HeadTag", "FootTag", "NoteTag", "BoxTag"}));
+    QVERIFY(report.WordDoc()->Range().Text().startsWith(mainText));
+    const QString headTag = QStringLiteral("{{HeadTag}}");
+    const TWordLabel *head = *std::find_if(labels.begin(), labels.end(),
+                                           [&](const TWordLabel *l) { return l->TagText == headTag; });
+    QVERIFY(!head->Font.Name.isEmpty() && head->Font.Size > 0);
+
+    std::vector<TTemplateFinding> findings = CheckTemplate(report, QStringLiteral("{{"), QStringLiteral("}}"));
+    QVERIFY2(findings.size() == 2, qPrintable(describe(findings)));
+    QCOMPARE(findings[1].Kind, TFindingKind::OutsideMainText);
+    QVERIFY2(findings[1].Message.contains(QStringLiteral("{{CommentTag}}” is in a comment")),
+             qPrintable(describe(findings)));
+    report.CloseDocument();
+
+    TBuildOptions options;
+    options.TemplateFileName = path;
+    options.MergeTags = true;
+    options.AllStories = true;
+    options.OutputPath = FDir.filePath(output);
+    options.WantText = true;
+    const TBuildResult result = BuildDocument(options, RowsForLabels(labels, true, [](const TWordLabel &l) {
+                                                  return l.TagName + QStringLiteral(" value");
+                                              }));
+    // The clipboard's copy is the main text alone.
+    QVERIFY2(result.PlainText.contains(QStringLiteral("After value"))
+                 && !result.PlainText.contains(QStringLiteral("HeadTag value")),
+             qPrintable(result.PlainText));
+    TWordReport built;
+    built.SetAllStories(true);
+    built.OpenDocument(options.OutputPath, false);
+    TLabelsList left;
+    QVERIFY(!built.FindLabels(left, QStringLiteral("{{"), QStringLiteral("}}")));
+    const QString text = built.WordDoc()->Range().Text();
+    for (const char *value : {"HeadTag value", "FootTag value", "NoteTag value", "BoxTag value", "After value"})
+        QVERIFY2(text.contains(QLatin1String(value)), qPrintable(text));
+    // The main text, read alone, holds no other story's values.
+    TWordReport builtMain;
+    builtMain.OpenDocument(options.OutputPath, false);
+    QVERIFY(!builtMain.WordDoc()->Range().Text().contains(QStringLiteral("HeadTag value")));
 }
 
 QF_TEST(TemplateCheckTest)

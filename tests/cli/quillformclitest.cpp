@@ -2,12 +2,17 @@
 
 #include "docengine/idocumentbackend.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 
@@ -17,9 +22,10 @@ struct TRun {
     QString Err;
 };
 
-TRun cli(const QStringList &args)
+TRun cli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(env);
     process.start(QStringLiteral(QF_CLI_PATH), args);
     process.waitForFinished(60000);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -30,6 +36,66 @@ TRun cli(const QStringList &args)
 QString storyOf(const QString &path)
 {
     return OpenDocumentBackend(path)->Text();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+struct TImage {
+    int Width = 0;
+    int Height = 0;
+    QByteArray Rgb;
+};
+
+// The pages of a PDF rendered by pdftoppm at 50 dpi (binary PPM, one file per page).
+QList<TImage> renderPages(const QString &pdf, const QString &folder)
+{
+    QDir().mkpath(folder);
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), pdf,
+                                                   QDir(folder).filePath(QStringLiteral("page"))});
+    QList<TImage> pages;
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("page*.ppm")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        // "P6 W H 255" separated by whitespace, then one byte per channel.
+        QList<QByteArray> fields;
+        qsizetype pos = 0;
+        while (fields.size() < 4 && pos < bytes.size()) {
+            while (pos < bytes.size() && QChar(bytes[pos]).isSpace())
+                ++pos;
+            const qsizetype start = pos;
+            while (pos < bytes.size() && !QChar(bytes[pos]).isSpace())
+                ++pos;
+            fields << bytes.mid(start, pos - start);
+        }
+        TImage page{fields.value(1).toInt(), fields.value(2).toInt(), bytes.mid(pos + 1)};
+        if (fields.value(0) == "P6" && page.Rgb.size() == qsizetype(page.Width) * page.Height * 3)
+            pages << page;
+    }
+    return pages;
+}
+
+// The share of pixels whose colour differs noticeably between two renderings.
+double differingShare(const TImage &a, const TImage &b)
+{
+    if (a.Width != b.Width || a.Height != b.Height)
+        return 1;
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < a.Rgb.size(); i += 3) {
+        int delta = 0;
+        for (int c = 0; c < 3; ++c)
+            delta = qMax(delta, qAbs(int(uchar(a.Rgb[i + c])) - int(uchar(b.Rgb[i + c]))));
+        if (delta > 24)
+            ++differing;
+    }
+    return double(differing) / double(a.Width * a.Height);
 }
 
 } // namespace
@@ -46,6 +112,13 @@ private slots:
     void rtfCopyAndRtfOutput();
     void reportsErrors_data();
     void reportsErrors();
+    void scanCsvHeader();
+    void batchFromCsv();
+    void allStoriesFlag();
+    void batchErrors_data();
+    void batchErrors();
+    void pdfMatchesLibreOffice();
+    void pdfWithoutLibreOffice();
 
 private:
     QTemporaryDir FDir;
@@ -182,7 +255,7 @@ void QuillformCliTest::reportsErrors_data()
     const QString text = QfTest::fixturePath(QStringLiteral("cli-not-a-document.docx"));
     QTest::newRow("missing template") << QStringList{"scan", "/nonexistent/x.docx"} << 1 << "/nonexistent/x.docx";
     QTest::newRow("text named .docx") << QStringList{"build", text, "-o", "OUT.docx"} << 1 << "cli-not-a-document.docx";
-    QTest::newRow("unsupported output") << QStringList{"build", good, "-o", "OUT.pdf"} << 1 << "OUT.pdf";
+    QTest::newRow("unsupported output") << QStringList{"build", good, "-o", "OUT.txt"} << 1 << "OUT.txt";
     QTest::newRow("no output") << QStringList{"build", good} << 2 << "needs a template and -o";
     QTest::newRow("bad values file") << QStringList{"build", good, "-o", "OUT.docx", "--values", good} << 1 << "cli-pandoc.docx";
     QTest::newRow("bad --set") << QStringList{"build", good, "-o", "OUT.docx", "--set", "x"} << 2 << "NAME=VALUE";
@@ -201,6 +274,184 @@ void QuillformCliTest::reportsErrors()
     QCOMPARE(run.Status, status);
     QVERIFY2(run.Err.contains(message.replace(QStringLiteral("OUT"), out)), qPrintable(run.Err));
     QCOMPARE(QDir(FDir.path()).entryList(QStringList{QStringLiteral("error-output*")}, QDir::Files), QStringList());
+}
+
+void QuillformCliTest::scanCsvHeader()
+{
+    // Distinct names in the template's order; a name with a comma or quote is quoted.
+    const QString path = FDir.filePath(QStringLiteral("names.rtf"));
+    writeFile(path, R"({\rtf1 \{\{Last, First\}\} \{\{City\}\} \{\{Say "hi"\}\} \{\{City\}\} \{\{city\}\}\par})");
+    const TRun run = cli({QStringLiteral("scan"), path, QStringLiteral("--csv-header")});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    QCOMPARE(run.Out, QStringLiteral("\"Last, First\",City,\"Say \"\"hi\"\"\",city\n"));
+}
+
+void QuillformCliTest::batchFromCsv()
+{
+    const QString csv = FDir.filePath(QStringLiteral("rows.csv"));
+    writeFile(csv, "\xEF\xBB\xBFName;Order\r\nAnn;1\r\nBo\r\n\"Zoë\";3\r\n");
+    const QString folder = FDir.filePath(QStringLiteral("batch"));
+    const TRun run = cli({QStringLiteral("batch"), QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")),
+                          QStringLiteral("--csv"), csv, QStringLiteral("-o"), folder, QStringLiteral("--name"),
+                          QStringLiteral("{Name}-{#}"), QStringLiteral("--no-merge")});
+    QCOMPARE(run.Status, 1); // a row failed
+    QVERIFY2(run.Err.contains(QStringLiteral("1 of 3 rows failed")), qPrintable(run.Err));
+    const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QList<QJsonObject> rows;
+    for (const QString &line : lines)
+        rows << QJsonDocument::fromJson(line.toUtf8()).object();
+    QCOMPARE(rows[0].value(QStringLiteral("row")).toInt(), 1);
+    QCOMPARE(rows[0].value(QStringLiteral("output")).toString(), folder + QStringLiteral("/Ann-1.docx"));
+    QCOMPARE(rows[1].value(QStringLiteral("line")).toInt(), 3);
+    QCOMPARE(rows[1].value(QStringLiteral("error")).toString(), QStringLiteral("line 3: 1 cells where the header has 2"));
+    QCOMPARE(rows[2].value(QStringLiteral("output")).toString(), folder + QStringLiteral("/Zoë-3.docx"));
+    // Per occurrence: both of the template's {{Name}} get the row's value.
+    QCOMPARE(storyOf(folder + QStringLiteral("/Zoë-3.docx")).count(QStringLiteral("Zoë")), 2);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"Ann-1.docx", "Zoë-3.docx"}));
+}
+
+// --all-stories adds the header, footer, footnote and text box to scan,
+// build, check and batch; without it they stay as they are.
+void QuillformCliTest::allStoriesFlag()
+{
+    const QString template_ = QfTest::fixturePath(QStringLiteral("check-libreoffice.docx"));
+    const QString flag = QStringLiteral("--all-stories");
+    const auto names = [](const TRun &run) {
+        QStringList found;
+        for (const QJsonValue tag : QJsonDocument::fromJson(run.Out.toUtf8()).object().value(QStringLiteral("tags")).toArray())
+            found << tag.toObject().value(QStringLiteral("name")).toString();
+        return found;
+    };
+    const TRun mainOnly = cli({QStringLiteral("scan"), template_});
+    QCOMPARE(names(mainOnly), (QStringList{"Name", "After", "name"}));
+    const TRun all = cli({QStringLiteral("scan"), template_, flag});
+    QCOMPARE(names(all), (QStringList{"Name", "After", "name", "HeadTag", "FootTag", "NoteTag", "BoxTag"}));
+
+    const QString out = FDir.filePath(QStringLiteral("stories.docx"));
+    const TRun build = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out, flag, QStringLiteral("--set"),
+                            QStringLiteral("HeadTag=Top"), QStringLiteral("--set"), QStringLiteral("NoteTag=Noted")});
+    QVERIFY2(build.Status == 0, qPrintable(build.Err));
+    const QString story = OpenDocumentBackend(out, TStories::All)->Text();
+    QVERIFY2(story.contains(QStringLiteral("Header Top")) && story.contains(QStringLiteral("Note Noted"))
+                 && !story.contains(QStringLiteral("{{")),
+             qPrintable(story));
+
+    const auto kinds = [](const TRun &run) {
+        QStringList found;
+        for (const QJsonValue f : QJsonDocument::fromJson(run.Out.toUtf8()).object().value(QStringLiteral("findings")).toArray())
+            found << f.toObject().value(QStringLiteral("kind")).toString();
+        return found;
+    };
+    QCOMPARE(kinds(cli({QStringLiteral("check"), template_})).count(QStringLiteral("outside-main-text")), 5);
+    // Only the comment is left outside.
+    QCOMPARE(kinds(cli({QStringLiteral("check"), template_, flag})),
+             (QStringList{"case-clash", "outside-main-text"}));
+
+    const QString csv = FDir.filePath(QStringLiteral("stories.csv"));
+    writeFile(csv, "HeadTag,BoxTag\nTop,Boxed\n");
+    const QString folder = FDir.filePath(QStringLiteral("stories"));
+    const TRun batch = cli({QStringLiteral("batch"), template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"),
+                            folder, flag});
+    QVERIFY2(batch.Status == 0, qPrintable(batch.Err + batch.Out));
+    const QString built = OpenDocumentBackend(folder + QStringLiteral("/check-libreoffice-1.docx"), TStories::All)->Text();
+    QVERIFY2(built.contains(QStringLiteral("Header Top")) && built.contains(QStringLiteral("Box Boxed")), qPrintable(built));
+}
+
+void QuillformCliTest::batchErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString good = QfTest::fixturePath(QStringLiteral("cli-pandoc.docx"));
+    QTest::newRow("no folder") << QStringList{"batch", good, "--csv", "CSV"} << 2 << "batch needs a template, --csv FILE and -o FOLDER";
+    QTest::newRow("bad format") << QStringList{"batch", good, "--csv", "CSV", "-o", "OUT", "--format", "txt"} << 2 << "--format takes docx, rtf, pdf or odt";
+    QTest::newRow("header names no tag") << QStringList{"batch", good, "--csv", "CSV", "-o", "OUT"} << 1 << "line 1: no column of the header names a tag";
+    QTest::newRow("missing table") << QStringList{"batch", good, "--csv", "/nonexistent.csv", "-o", "OUT"} << 1 << "/nonexistent.csv";
+    QTest::newRow("pattern names no column") << QStringList{"batch", good, "--csv", "GOOD", "-o", "OUT", "--name", "{Nope}"} << 1 << "there is no column \"Nope\"";
+}
+
+void QuillformCliTest::batchErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString csv = FDir.filePath(QStringLiteral("wrong.csv"));
+    writeFile(csv, "Nope,Other\n1,2\n");
+    const QString goodCsv = FDir.filePath(QStringLiteral("good.csv"));
+    writeFile(goodCsv, "Name\nAnn\n");
+    args.replaceInStrings(QStringLiteral("GOOD"), goodCsv);
+    const QString out = FDir.filePath(QStringLiteral("batch-error-output"));
+    args.replaceInStrings(QStringLiteral("CSV"), csv);
+    args.replaceInStrings(QStringLiteral("OUT"), out);
+    const TRun run = cli(args);
+    QCOMPARE(run.Status, status);
+    QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
+    QVERIFY(run.Out.isEmpty());
+    QVERIFY(!QFileInfo::exists(out) || QDir(out).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void QuillformCliTest::pdfMatchesLibreOffice()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("needs LibreOffice and pdftoppm (poppler-utils)");
+    const QString sample = QStringLiteral(QF_TEST_DATA_DIR "/../../data/templates/Offer.docx");
+    const QStringList values{QStringLiteral("--set"), QStringLiteral("CustomerName=Zoë Åberg"), QStringLiteral("--set"),
+                             QStringLiteral("GrandTotal=1 234,50 €"), QStringLiteral("--set"),
+                             QStringLiteral("Item1=Two lines\nof text")};
+    const QString docx = FDir.filePath(QStringLiteral("offer.docx"));
+    const QString pdf = FDir.filePath(QStringLiteral("offer.pdf"));
+    TRun run = cli(QStringList{QStringLiteral("build"), sample, QStringLiteral("-o"), docx} + values);
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    run = cli(QStringList{QStringLiteral("build"), sample, QStringLiteral("-o"), pdf} + values);
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+
+    // The reference: the built .docx converted by LibreOffice itself.
+    const QString reference = FDir.filePath(QStringLiteral("reference"));
+    QProcess::execute(soffice, {QStringLiteral("-env:UserInstallation=")
+                                    + QUrl::fromLocalFile(FDir.filePath(QStringLiteral("lo-profile"))).toString(),
+                                QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                QStringLiteral("--outdir"), reference, docx});
+    const QList<TImage> ours = renderPages(pdf, FDir.filePath(QStringLiteral("ours")));
+    const QList<TImage> theirs = renderPages(reference + QStringLiteral("/offer.pdf"), FDir.filePath(QStringLiteral("theirs")));
+    QVERIFY(!ours.isEmpty());
+    QCOMPARE(ours.size(), theirs.size());
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        const double share = differingShare(ours[i], theirs[i]);
+        QVERIFY2(share < 0.02, qPrintable(QStringLiteral("page %1: %2% of pixels differ").arg(i + 1).arg(share * 100)));
+    }
+    // The values are in it: a page without them would differ from the template's.
+    const QList<TImage> blank = [&] {
+        const QString unfilled = FDir.filePath(QStringLiteral("unfilled.pdf"));
+        cli({QStringLiteral("build"), sample, QStringLiteral("-o"), unfilled});
+        return renderPages(unfilled, FDir.filePath(QStringLiteral("unfilled")));
+    }();
+    QVERIFY(!blank.isEmpty());
+    QVERIFY(differingShare(ours[0], blank[0]) > 0);
+}
+
+void QuillformCliTest::pdfWithoutLibreOffice()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), FDir.filePath(QStringLiteral("no-programs-here")));
+    const QString out = FDir.filePath(QStringLiteral("nolo.pdf"));
+    const TRun run = cli({QStringLiteral("build"), QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")),
+                          QStringLiteral("-o"), out}, env);
+    QCOMPARE(run.Status, 1);
+    QVERIFY2(run.Err.contains(QStringLiteral("PDF output needs LibreOffice, which is not installed")), qPrintable(run.Err));
+    QVERIFY(!QFileInfo::exists(out));
+
+    const QString csv = FDir.filePath(QStringLiteral("nolo.csv"));
+    writeFile(csv, "Name\nAnn\n");
+    const QString folder = FDir.filePath(QStringLiteral("nolo"));
+    const TRun batch = cli({QStringLiteral("batch"), QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")),
+                            QStringLiteral("--csv"), csv, QStringLiteral("-o"), folder, QStringLiteral("--format"),
+                            QStringLiteral("odt")}, env);
+    QCOMPARE(batch.Status, 1);
+    QVERIFY2(batch.Err.contains(QStringLiteral("ODT output needs LibreOffice")), qPrintable(batch.Err));
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 QF_TEST(QuillformCliTest)

@@ -3,6 +3,7 @@
 #include "platform/iprompter.h"
 
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 // Answers prompts from a script and records every text it was shown.
@@ -21,6 +22,10 @@ struct TScriptedPrompter final : IPrompter {
     QStringList inputPrompts;            // inputText as "caption|prompt|initial"
     QList<std::optional<QString>> folders; // for chooseFolder(), in order; missing ones cancel
     QStringList folderStarts;            // chooseFolder initial folders
+    // For chooseSaveFile(), in order: the path and the filter left chosen;
+    // missing ones cancel.
+    QList<std::optional<QPair<QString, QString>>> saveFiles;
+    QStringList saveFilters;             // chooseSaveFile filters
 
     void showMessage(const QString &text) override { messages << text; }
     void showError(const QString &text) override { errors << text; }
@@ -60,5 +65,16 @@ struct TScriptedPrompter final : IPrompter {
     {
         folderStarts << initial;
         return folders.isEmpty() ? std::nullopt : folders.takeFirst();
+    }
+    std::optional<QString> chooseSaveFile(const QString &filter, const QString &,
+                                          QString *selectedFilter) override
+    {
+        saveFilters << filter;
+        const auto answer = saveFiles.isEmpty() ? std::nullopt : saveFiles.takeFirst();
+        if (!answer)
+            return std::nullopt;
+        if (selectedFilter)
+            *selectedFilter = answer->second;
+        return answer->first;
     }
 };

@@ -1,4 +1,5 @@
 #include "docengine/idocumentbackend.h"
+#include "docengine/savedocument.h"
 #include "docxfixture.h"
 #include "qftest.h"
 
@@ -29,6 +30,55 @@ QByteArray documentXml(const QString &path)
     file.open(QIODevice::ReadOnly);
     for (const auto &[name, data] : unzip(file.readAll()))
         if (name == QStringLiteral("word/document.xml"))
+            return data;
+    return {};
+}
+
+// A package with a header (bold, 9 pt), a footer, an empty footer, the
+// footnotes (with a separator) and a text box whose fallback repeats it.
+QByteArray storiesPackage()
+{
+    const QByteArray box =
+        "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:wsp><wps:txbx><w:txbxContent>"
+        + para(run("{{Box}}", "<w:i/>")) + "</w:txbxContent></wps:txbx></wps:wsp></w:drawing></mc:Choice>"
+        "<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" + para(run("{{Box}}", "<w:i/>"))
+        + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    Parts parts;
+    parts.body = para(run("Main {{Main}}")) + para(run("x") + box + run(" after"));
+    parts.header = para(run("Head {{Head}}", "<w:b/><w:sz w:val=\"18\"/>"));
+    Entries entries = unzip(docx(parts));
+    const QByteArray ns = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+    const struct {
+        const char *Type, *Name;
+        QByteArray Xml;
+    } added[] = {
+        {"footer", "footer1.xml", "<w:ftr " + ns + ">" + para(run("Foot {{Foot}}")) + "</w:ftr>"},
+        {"footnotes", "footnotes.xml",
+         "<w:footnotes " + ns + "><w:footnote w:type=\"separator\" w:id=\"-1\">" + para(run("{{Sep}}"))
+             + "</w:footnote><w:footnote w:id=\"1\">" + para(run("Note {{Note}}")) + "</w:footnote></w:footnotes>"},
+        // Single quotes: written again, the part would change.
+        {"footer", "footer2.xml", "<w:ftr " + ns + "><w:p w:rsidR='00A1'/></w:ftr>"},
+    };
+    QByteArray relations;
+    int id = 10;
+    for (const auto &part : added) {
+        relations += "<Relationship Id=\"rId" + QByteArray::number(id++)
+            + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + part.Type
+            + "\" Target=\"" + part.Name + "\"/>";
+        entries.emplace_back(QStringLiteral("word/") + QLatin1String(part.Name), part.Xml);
+    }
+    for (auto &[name, data] : entries)
+        if (name == QStringLiteral("word/_rels/document.xml.rels"))
+            data.replace("</Relationships>", relations + "</Relationships>");
+    return zip(entries);
+}
+
+QByteArray entryOf(const QString &path, const QString &entry)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    for (const auto &[name, data] : unzip(file.readAll()))
+        if (name == entry)
             return data;
     return {};
 }
@@ -78,6 +128,8 @@ private slots:
     void savesCompletePackage();
     void saveFailureLeavesNothing();
     void newDocumentCanBeFilled();
+    void readsOtherStoriesOnRequest();
+    void fillsOtherStories();
 };
 
 void TDocxBackendTest::readsStoryText_data()
@@ -608,6 +660,91 @@ void TDocxBackendTest::newDocumentCanBeFilled()
     const QString out = FDir.filePath(QStringLiteral("new.docx"));
     doc->SaveAs(out, TSaveFormat::Native);
     QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("Hello\rworld\r"));
+}
+
+void TDocxBackendTest::readsOtherStoriesOnRequest()
+{
+    const QString path = write(storiesPackage());
+    const QString main = QStringLiteral("Main {{Main}}\rx after\r");
+    const auto plain = OpenDocumentBackend(path);
+    QCOMPARE(plain->Text(), main);
+    QVERIFY(plain->StoryStarts().empty());
+    QVERIFY(!plain->HasAllStories());
+
+    // Headers, footers, notes, then text boxes; the separator, the empty
+    // footer and the fallback copy of the box give nothing.
+    const auto all = OpenDocumentBackend(path, TStories::All);
+    QVERIFY(all->HasAllStories());
+    QCOMPARE(all->Text(), main + QStringLiteral("Head {{Head}}\rFoot {{Foot}}\rNote {{Note}}\r{{Box}}\r"));
+    const int m = int(main.size());
+    QCOMPARE(all->StoryStarts(), (std::vector<int>{m, m + 14, m + 28, m + 42}));
+    // Formatting comes from the part's own runs, with the document's styles.
+    const TCharFormat head = all->Format(m + 5, m + 13);
+    QCOMPARE(head.Bold, 1);
+    QCOMPARE(head.Size, 9.0);
+    QCOMPARE(all->Format(m + 42, m + 49).Italic, 1);
+    QCOMPARE(all->Format(m + 15, m + 19).Bold, 0);
+
+    // A header that is not XML only matters when it is to be filled.
+    const QString broken = write(docx(Parts{para(run("{{Main}}")), {}, {}, "<w:p><w:r><w:t>{{Lost}}</w:r>"}));
+    QCOMPARE(OpenDocumentBackend(broken)->Text(), QStringLiteral("{{Main}}\r"));
+    try {
+        OpenDocumentBackend(broken, TStories::All);
+        QFAIL("a broken header was accepted");
+    } catch (const EWordError &e) {
+        QVERIFY2(e.message().contains(broken) && e.message().contains(QStringLiteral("word/header1.xml")),
+                 qPrintable(e.message()));
+    }
+}
+
+void TDocxBackendTest::fillsOtherStories()
+{
+    const QString path = write(storiesPackage());
+    auto document = OpenDocumentBackend(path, TStories::All);
+    const QString text = document->Text();
+    std::vector<TEdit> edits;
+    const auto fill = [&](const QString &tag, const QString &value) {
+        const int at = int(text.indexOf(tag));
+        TEdit edit{at, at + int(tag.size()), {}, value};
+        edit.Format.Color = 0x0000FF;
+        edits.push_back(edit);
+    };
+    fill(QStringLiteral("{{Main}}"), QStringLiteral("Ann"));
+    fill(QStringLiteral("{{Head}}"), QStringLiteral("Heading value"));
+    fill(QStringLiteral("{{Foot}}"), QStringLiteral("Footer value"));
+    fill(QStringLiteral("{{Note}}"), QStringLiteral("Note value"));
+    fill(QStringLiteral("{{Box}}"), QStringLiteral("Box value"));
+
+    // An edit may not run from one story into the next; nothing changes.
+    const int end = int(text.indexOf(QStringLiteral("Head")));
+    QVERIFY_THROWS_EXCEPTION(EWordError, document->Apply({TEdit{end - 2, end + 2, {}, QString()}}));
+    QCOMPARE(document->Text(), text);
+
+    document->Apply(edits);
+    const QString out = FDir.filePath(QStringLiteral("stories-out.docx"));
+    document->SaveAs(out, TSaveFormat::Native);
+
+    QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("Main Ann\rx after\r"));
+    QCOMPARE(OpenDocumentBackend(out, TStories::All)->Text(),
+             QStringLiteral("Main Ann\rx after\rHead Heading value\rFoot Footer value\rNote Note value\rBox value\r"));
+    const QByteArray header = entryOf(out, QStringLiteral("word/header1.xml"));
+    QVERIFY2(header.contains("Heading value") && header.contains("<w:color w:val=\"FF0000\"/>")
+                 && header.contains("<w:b/>"),
+             header.constData());
+    QVERIFY(entryOf(out, QStringLiteral("word/footer1.xml")).contains("Footer value"));
+    // A part without edits is copied as it was.
+    QCOMPARE(entryOf(out, QStringLiteral("word/footer2.xml")), entryOf(path, QStringLiteral("word/footer2.xml")));
+    const QByteArray notes = entryOf(out, QStringLiteral("word/footnotes.xml"));
+    QVERIFY(notes.contains("Note value") && notes.contains("{{Sep}}"));
+    // The fallback copy of the box is filled alike, for readers that show it.
+    const QByteArray body = entryOf(out, QStringLiteral("word/document.xml"));
+    QCOMPARE(body.count("Box value"), 2);
+    QVERIFY(!body.contains("{{"));
+
+    // Converted into RTF, the built document is its main text, as before.
+    const QString rtf = FDir.filePath(QStringLiteral("stories-out.rtf"));
+    SaveDocumentAs(*document, rtf, TSaveFormat::Rtf);
+    QCOMPARE(OpenDocumentBackend(rtf, TStories::All)->Text(), QStringLiteral("Main Ann\rx after\r"));
 }
 
 QF_TEST(TDocxBackendTest)

@@ -2,6 +2,7 @@
 #include "rtftestutil.h"
 
 #include "docengine/tflowdocument.h"
+#include "docengine/trtfwriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +79,7 @@ private slots:
     void openFromFile();
     void libreOfficeReadsBuiltDocument_data();
     void libreOfficeReadsBuiltDocument();
+    void fillsOtherStories();
 };
 
 void TRtfBackendTest::replaceReadsBack_data()
@@ -437,6 +439,63 @@ void TRtfBackendTest::libreOfficeReadsBuiltDocument()
     QVERIFY2(converted.contains(QString::fromUtf8("V0 {ž}\\")), qPrintable(converted));
     QVERIFY(converted.contains(QStringLiteral("first\nsecond")) || converted.contains(QStringLiteral("first\r\nsecond")));
     QVERIFY(converted.contains(QString::fromUtf8("V%1 {ž}\\").arg(n - 1)));
+}
+
+// Headers, footnotes and text boxes follow the main text when asked for,
+// and edits there are spliced into their own destinations.
+void TRtfBackendTest::fillsOtherStories()
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+        "{\\header \\pard\\plain \\f1\\fs18\\b Head \\{\\{Head\\}\\}\\par}"
+        "\\pard Main \\{\\{Main\\}\\}{\\super\\chftn}{\\footnote \\pard\\plain \\i Note \\{\\{Note\\}\\}} end\\par"
+        "{\\*\\annotation \\pard \\{\\{Asked\\}\\}}"
+        "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Box \\{\\{Box\\}\\}\\par}}"
+        "{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext \\pard \\{\\{Box\\}\\}\\par}}}}\\par}";
+    const QString main = QStringLiteral("Main {{Main}} end\r\r");
+    QCOMPARE(RtfTest::parse(rtf)->Text(), main);
+    QVERIFY(RtfTest::parse(rtf)->StoryStarts().empty());
+
+    auto doc = TRtfBackend::fromBytes(rtf, QStringLiteral("test.rtf"), TStories::All);
+    QVERIFY(doc->HasAllStories());
+    // File order; the comment and the shape's result for older readers stay out.
+    QCOMPARE(RtfTest::visible(doc->Text()),
+             RtfTest::visible(main + QStringLiteral("Head {{Head}}\rNote {{Note}}\rBox {{Box}}\r")));
+    const int m = int(main.size());
+    QCOMPARE(doc->StoryStarts(), (std::vector<int>{m, m + 14, m + 28}));
+    const TCharFormat head = RtfTest::formatOf(*doc, QStringLiteral("{{Head}}"));
+    QCOMPARE(head.Name, QStringLiteral("Courier New"));
+    QCOMPARE(head.Size, 9.0);
+    QCOMPARE(head.Bold, 1);
+    QCOMPARE(RtfTest::formatOf(*doc, QStringLiteral("{{Note}}")).Italic, 1);
+
+    QVERIFY_THROWS_EXCEPTION(EWordError, doc->Apply({TEdit{m - 1, m + 1, {}, QString()}}));
+    std::vector<TEdit> edits;
+    const QString text = doc->Text();
+    for (const auto &[tag, value] : {std::pair{"{{Main}}", "Ann"}, std::pair{"{{Head}}", "Heading"},
+                                     std::pair{"{{Note}}", "Noted"}, std::pair{"{{Box}}", "Boxed"}}) {
+        const int at = int(text.indexOf(QLatin1String(tag)));
+        TEdit edit{at, at + int(QLatin1String(tag).size()), {}, QString::fromLatin1(value)};
+        edit.Format.Italic = true;
+        edits.push_back(edit);
+    }
+    doc->Apply(edits);
+    QCOMPARE(RtfTest::visible(doc->Text()),
+             RtfTest::visible(QStringLiteral("Main Ann end\r\rHead Heading\rNote Noted\rBox Boxed\r")));
+    QCOMPARE(RtfTest::formatOf(*doc, QStringLiteral("Heading")).Italic, 1);
+    QCOMPARE(RtfTest::formatOf(*doc, QStringLiteral("Heading")).Name, QStringLiteral("Courier New"));
+    // The bytes keep every story in its destination: read as main text
+    // alone, the document is the filled main text, and the comment and the
+    // older readers' copy of the box are untouched.
+    QCOMPARE(RtfTest::parse(doc->bytes())->Text(), QStringLiteral("Main Ann end\r\r"));
+    QVERIFY(doc->bytes().contains("{\\header "));
+    QVERIFY(doc->bytes().contains("\\{\\{Asked\\}\\}"));
+    QVERIFY(doc->bytes().contains("{\\dptxbxtext \\pard \\{\\{Box\\}\\}"));
+    // A clone reads its edits the same way.
+    QCOMPARE(doc->Clone()->Text(), doc->Text());
+    // The flow for the preview holds every story; the one for conversions the main text.
+    QCOMPARE(RtfTest::parse(WriteRtf(doc->ExportFlow()))->Text(), doc->Text());
+    QCOMPARE(RtfTest::parse(WriteRtf(doc->ExportMainFlow()))->Text(), QStringLiteral("Main Ann end\r\r"));
 }
 
 QF_TEST(TRtfBackendTest)

@@ -33,6 +33,10 @@ public:
     const TChar &charAt(int i) const { return FFormats.at(i); }
     int applyCalls = 0;
     std::vector<TEdit> lastEdits;
+    // Where stories after the main one start, as if opened with all stories.
+    std::vector<int> storyStarts;
+    std::vector<int> StoryStarts() override { return storyStarts; }
+    bool HasAllStories() const override { return !storyStarts.empty(); }
 
     QString FileName() const override { return FFileName; }
     const QString &Text() override { return FText; }

@@ -58,6 +58,7 @@ private slots:
     void valueHoldingItsOwnTag();
     void writesOnlyWhatChanges();
     void replacementsAreOneBatch();
+    void bracketsPairWithinStories();
     void copiesAndHandsOver();
     void operationsNeedAnOpenDocument();
 };
@@ -288,6 +289,29 @@ void TWordReportTest::replacementsAreOneBatch()
     report.CopyToNewDocument();
     QCOMPARE(newDoc(report).Text().count(QStringLiteral("{{")), 0);
     QVERIFY(newDoc(report).Text().startsWith(QStringLiteral("0 1 2 3 ")));
+}
+
+// A bracket left open at the end of one story pairs with nothing in the
+// next, and a tag text never matches across the end of a story.
+void TWordReportTest::bracketsPairWithinStories()
+{
+    const QString text = QStringLiteral("A {{Open\rB {{Tag}}\r{{Tag}}\r");
+    TWordReport whole;
+    TLabelsList before;
+    open(whole, text);
+    whole.FindLabels(before, QStringLiteral("{{"), QStringLiteral("}}"));
+    QCOMPARE(before[0]->TagText, QStringLiteral("{{Open\rB {{Tag}}"));
+
+    TWordReport report;
+    TFakeBackend *doc = open(report, text);
+    doc->storyStarts = {9, 19};
+    TLabelsList labels;
+    report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    QCOMPARE(describe(labels), QStringLiteral("{{Tag}}|Tag|1;{{Tag}}|Tag|2"));
+
+    report.ReplaceLabel(label(QStringLiteral("{{Tag}}\r{{Tag}}")), QStringLiteral("x"), true);
+    report.CopyToNewDocument();
+    QCOMPARE(newDoc(report).Text(), text);
 }
 
 void TWordReportTest::copiesAndHandsOver()

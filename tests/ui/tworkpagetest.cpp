@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QLineEdit>
 #include <QTextBlock>
@@ -57,6 +58,8 @@ private slots:
     void formattingTheCurrentTag();
     void setTagValueFoldsAsciiOnly();
     void buildsTheDocument();
+    void fillsOtherStoriesWhenAsked_data();
+    void fillsOtherStoriesWhenAsked();
 
 private:
     TWorkPage &page() { return *FPage; }
@@ -337,6 +340,41 @@ void TWorkPageTest::buildsTheDocument()
     page().BuildDocument();
     QCOMPARE(FDesktop.opened.size(), 2);
     QVERIFY(FDesktop.opened[1] != built);
+}
+
+void TWorkPageTest::fillsOtherStoriesWhenAsked_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("docx") << "check-libreoffice.docx";
+    QTest::newRow("rtf") << "check-libreoffice.rtf";
+}
+
+// With "Fill tags in headers and footers" the grid lists the other stories'
+// tags after the main text's, the preview shows their paragraphs after it,
+// and the build fills them.
+void TWorkPageTest::fillsOtherStoriesWhenAsked()
+{
+    QFETCH(QString, fixture);
+    AppOptions->SetFillAllStories(true);
+    const auto restore = qScopeGuard([] { AppOptions->SetFillAllStories(false); });
+    load(fixture, true);
+    QCOMPARE(column(grid(), 1),
+             (QStringList{"Name", "After", "name", "HeadTag", "FootTag", "NoteTag", "BoxTag"}));
+    QTextEdit *preview = page().Area()->ViewContainer;
+    const QString shown = preview->toPlainText();
+    QVERIFY2(shown.indexOf(QStringLiteral("Header {{HeadTag}}")) > shown.indexOf(QStringLiteral("{{After}}")),
+             qPrintable(shown));
+    page().Area()->SelectTagInPreview(QStringLiteral("BoxTag"), 1);
+    QCOMPARE(preview->textCursor().selectedText(), QStringLiteral("{{BoxTag}}"));
+
+    grid().SetCell(2, 4, QStringLiteral("Top"));
+    grid().SetCell(2, 6, QStringLiteral("Noted"));
+    page().BuildDocument();
+    QCOMPARE(FDesktop.opened.size(), 1);
+    const QString text = OpenDocumentBackend(FDesktop.opened.first(), TStories::All)->Text();
+    QVERIFY2(text.contains(QStringLiteral("Header Top")) && text.contains(QStringLiteral("Note Noted"))
+                 && !text.contains(QStringLiteral("{{")),
+             qPrintable(text));
 }
 
 QF_TEST(TWorkPageTest)

@@ -87,11 +87,18 @@ enum class TSaveFormat { Native, Docx, Rtf };
 
 struct TFlowDocument;
 
+// Which stories a document is opened with. Main: the main text alone (what
+// every caller gets unless it asks). All: the main text followed by the
+// headers, footers, footnotes, endnotes and text boxes, so that they are
+// scanned and filled like it; comments stay out.
+enum class TStories { Main, All };
+
 // One open document of a back end (.docx, .rtf). Positions are 0-based
-// indexes into Text(), which holds the main story only, one character per
-// position: paragraph mark CR, manual line break VT (0x0B), tab, page break
-// FF (0x0C), end of a table cell CR BEL (0x0D 0x07), end of a row CR BEL.
-// Headers, footers, footnotes, comments and text boxes are not part of it.
+// indexes into Text(), one character per position: paragraph mark CR,
+// manual line break VT (0x0B), tab, page break FF (0x0C), end of a table
+// cell CR BEL (0x0D 0x07), end of a row CR BEL. Text() holds the main story;
+// a document opened with TStories::All appends each other story that holds
+// any text, each ending with a paragraph mark (see StoryStarts).
 // Every operation throws EWordError naming the file on failure.
 class IDocumentBackend {
 public:
@@ -107,7 +114,8 @@ public:
     // Applies non-overlapping edits, given in any order, all at once: each
     // edit's positions refer to the text before the batch. Must cost time in
     // proportion to the edits and the runs they touch, not to the document
-    // (a build makes thousands of them on large documents).
+    // (a build makes thousands of them on large documents). An edit that
+    // runs from one story into the next is refused (ErrOutOfRange).
     virtual void Apply(std::vector<TEdit> edits) = 0;
     // An independent copy with everything the document holds (styles,
     // numbering, images, headers, footers, page setup).
@@ -118,17 +126,28 @@ public:
     virtual void SaveAs(const QString &path, TSaveFormat format) = 0;
     // The back end's own file extension without the dot ("docx", "rtf").
     virtual QString NativeExtension() const = 0;
-    // The main text as paragraphs, runs and tables, for the RTF copy and the
-    // preview. The default builds paragraphs and runs from Text() and
+    // Where each story after the main one starts in Text(), ascending; empty
+    // when Text() holds the main story only.
+    virtual std::vector<int> StoryStarts() { return {}; }
+    // Whether the document was opened with TStories::All: its headers,
+    // footers, notes and text boxes are then part of Text().
+    virtual bool HasAllStories() const { return false; }
+    // Text() as paragraphs, runs and tables, for the RTF copy and the
+    // preview (other stories, when opened with them, after the main one). The default builds paragraphs and runs from Text() and
     // Format() alone (no tables, alignment or indents); back ends that know
     // more override it.
     virtual TFlowDocument ExportFlow();
+    // The main story alone as a flow, for converting a built document into
+    // another format, where the other stories would only become body text.
+    // The same as ExportFlow() unless opened with all stories.
+    virtual TFlowDocument ExportMainFlow();
 };
 
 // Opens a document by its file's contents (a .docx package, an RTF file).
 // Throws EWordError naming the file when it is missing, of another kind,
 // corrupt, or hostile (oversized entries, DTDs, entity declarations).
-std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path);
+std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path,
+                                                      TStories stories = TStories::Main);
 
 // A new, empty .docx document held in memory (FileName() is empty); the
 // first save writes it.

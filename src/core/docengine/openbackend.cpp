@@ -1,6 +1,7 @@
 #include "idocumentbackend.h"
 
 #include "tdocxbackend.h"
+#include "tflowdocument.h"
 #include "tlibreofficeconverter.h"
 #include "trtfbackend.h"
 
@@ -39,7 +40,7 @@ bool hasWordDocumentStream(const QString &path)
 
 } // namespace
 
-std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path)
+std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStories stories)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -59,9 +60,9 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path)
     const QString extension = info.suffix().toLower();
     switch (kindOf(head)) {
     case TKind::Zip:
-        return TDocxBackend::open(path);
+        return TDocxBackend::open(path, {}, stories);
     case TKind::Rtf:
-        return OpenRtfBackend(path);
+        return TRtfBackend::open(path, stories);
     case TKind::Ole: {
         if (!hasWordDocumentStream(path))
             throw EWordError(WordConst::ErrBadFile,
@@ -71,7 +72,7 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path)
         // read into memory before its private folder goes away.
         std::unique_ptr<IDocumentBackend> document;
         TLibreOfficeConverter::Convert(path, QStringLiteral("docx"), [&](const QString &converted) {
-            document = TDocxBackend::open(converted, path);
+            document = TDocxBackend::open(converted, path, stories);
         });
         return document;
     }
@@ -84,6 +85,11 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path)
                          path + QStringLiteral(": not a .docx package (the file is not a zip archive)"));
     throw EWordError(WordConst::ErrBadFile,
                      path + QStringLiteral(": not a Word document or RTF file"));
+}
+
+TFlowDocument IDocumentBackend::ExportMainFlow()
+{
+    return ExportFlow();
 }
 
 std::unique_ptr<IDocumentBackend> NewDocumentBackend()

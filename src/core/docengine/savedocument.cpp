@@ -11,7 +11,7 @@ void SaveDocumentAs(IDocumentBackend &backend, const QString &path, TSaveFormat 
         backend.SaveAs(path, format);
         return;
     }
-    const QByteArray rtf = WriteRtf(backend.ExportFlow());
+    const QByteArray rtf = WriteRtf(backend.ExportMainFlow());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
         throw EWordError(WordConst::ErrWriteFailed, QStringLiteral("%1: %2").arg(path, file.errorString()));

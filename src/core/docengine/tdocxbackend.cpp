@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -115,10 +116,56 @@ bool isElement(const pugi::xml_node &node)
     return node.type() == pugi::node_element;
 }
 
+// Markup compatibility repeats a text box in a fallback (VML for older
+// readers); only the first choice is read, or every tag would count twice.
+bool isFallback(const pugi::xml_node &node)
+{
+    return endsWith(node.name(), ":Fallback") || std::strcmp(node.name(), "Fallback") == 0;
+}
+
+bool isAlternateContent(const pugi::xml_node &node)
+{
+    return endsWith(node.name(), ":AlternateContent") || std::strcmp(node.name(), "AlternateContent") == 0;
+}
+
+// Calls f for each element below root in document order, without a stack
+// (parts nest deeply); f returns false to skip the element's descendants.
+template<typename F>
+void forEachElementBelow(const pugi::xml_node &root, F &&f)
+{
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (isElement(n) && f(n) && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != root && !n.next_sibling())
+            n = n.parent();
+        if (n == root)
+            return;
+        n = n.next_sibling();
+    }
+}
+
+// The text boxes below root that are not fallback copies, outer boxes
+// before the boxes inside them.
+std::vector<pugi::xml_node> textBoxesBelow(const TWNames &w, const pugi::xml_node &root)
+{
+    std::vector<pugi::xml_node> boxes;
+    forEachElementBelow(root, [&](const pugi::xml_node &n) {
+        if (isFallback(n))
+            return false;
+        if (w.is(n, "txbxContent"))
+            boxes.push_back(n);
+        return true;
+    });
+    return boxes;
+}
+
 } // namespace
 
-// Walks the main story in document order and records one segment per
-// element that shows text.
+// Walks a story (the body, a header, a note, a text box) in document order
+// and records one segment per element that shows text.
 class TDocxBackend::TWalker {
 public:
     explicit TWalker(const TWNames &w) : W(w) {}
@@ -348,10 +395,12 @@ void TDocxBackend::fail(int code, const QString &problem) const
     throw EWordError(code, displayName() + QStringLiteral(": ") + problem);
 }
 
-std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path, const QString &reportedName)
+std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path, const QString &reportedName,
+                                                TStories stories)
 {
     std::unique_ptr<TDocxBackend> document(
         new TDocxBackend(TDocxPackage::fromFile(path), reportedName.isEmpty() ? path : reportedName));
+    document->FAllStories = stories == TStories::All;
     document->load();
     return document;
 }
@@ -409,7 +458,105 @@ void TDocxBackend::load()
     const auto styles = readRelatedPart(FDocumentPart, "/styles");
     const auto theme = readRelatedPart(FDocumentPart, "/theme");
     FStyles = std::make_shared<const TDocxStyles>(styles.get(), theme.get());
+    if (FAllStories)
+        loadStoryParts();
     FIndexValid = false;
+}
+
+void TDocxBackend::loadStoryParts()
+{
+    FStoryParts.clear();
+    const QString relsPath = relsPathOf(FDocumentPart);
+    if (!FPackage.contains(relsPath))
+        return;
+    const auto rels = DocxXml::parsePart(FPackage.read(relsPath), displayName(), relsPath);
+    // Headers first, then footers, footnotes and endnotes, each in the order
+    // the relationships name them.
+    static const char *const kinds[] = {"/header", "/footer", "/footnotes", "/endnotes"};
+    QSet<QString> seen{FDocumentPart};
+    for (const char *kind : kinds) {
+        for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
+            if (!endsWith(rel.attribute("Type").value(), kind)
+                || std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
+                continue;
+            const QString target =
+                resolveTarget(FDocumentPart, QString::fromUtf8(rel.attribute("Target").value()));
+            if (seen.contains(target) || !FPackage.contains(target))
+                continue;
+            seen << target;
+            TStoryPart part;
+            part.Name = target;
+            part.Notes = endsWith(kind, "notes");
+            part.Bytes = FPackage.read(target);
+            part.Document = DocxXml::parsePartInPlace(part.Bytes, displayName(), target);
+            // Edits make elements with the main part's prefix; a part that
+            // binds the namespace to another one is left as it is.
+            if (TWNames(part.Document->document_element()).q("p") != FW.q("p"))
+                continue;
+            FStoryParts.push_back(std::move(part));
+        }
+    }
+}
+
+void TDocxBackend::indexOtherStories(TWalker &walker)
+{
+    FStoryStarts.clear();
+    const auto story = [&](const pugi::xml_node &container) {
+        const qsizetype start = walker.Text.size();
+        const size_t segments = walker.Segments.size();
+        walker.blocks(container);
+        // A story without text holds no tag; leaving it out keeps the
+        // preview free of empty paragraphs.
+        const bool blank = std::all_of(walker.Text.cbegin() + start, walker.Text.cend(),
+                                       [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); });
+        if (blank) {
+            walker.Text.truncate(start);
+            walker.Segments.erase(walker.Segments.begin() + qsizetype(segments), walker.Segments.end());
+            return;
+        }
+        FStoryStarts.push_back(int(start));
+    };
+    const auto boxesOf = [&](const pugi::xml_node &root) {
+        for (const pugi::xml_node &box : textBoxesBelow(FW, root))
+            story(box);
+    };
+    for (const TStoryPart &part : FStoryParts) {
+        const pugi::xml_node root = part.Document->document_element();
+        if (!part.Notes) {
+            story(root);
+        } else {
+            for (const pugi::xml_node &note : root.children()) {
+                if (!FW.is(note, "footnote") && !FW.is(note, "endnote"))
+                    continue;
+                // Separators are the notes' dividing lines, not notes.
+                const QByteArray type(FW.attr(note, "type").value());
+                if (type == "separator" || type.startsWith("continuation"))
+                    continue;
+                story(note);
+            }
+        }
+        boxesOf(root);
+    }
+    boxesOf(FDocument->document_element());
+}
+
+// Records which part the story at pos lives in, before the edit there.
+void TDocxBackend::markEditedPart(int pos)
+{
+    if (FSegments.empty())
+        return;
+    const pugi::xml_node root = FSegments[size_t(segmentIndexAt(std::min(pos, int(FText.size()) - 1)))].Node.root();
+    for (TStoryPart &part : FStoryParts)
+        if (root == *part.Document) {
+            part.Edited = true;
+            return;
+        }
+}
+
+std::vector<int> TDocxBackend::StoryStarts()
+{
+    ensureIndex();
+    return FStoryStarts;
 }
 
 void TDocxBackend::ensureIndex()
@@ -423,6 +570,8 @@ void TDocxBackend::ensureIndex()
     walker.Text.reserve(qsizetype(FPartBytes / 2));
     walker.Segments.reserve(size_t(FPartBytes / 48)); // about one per 60 bytes
     walker.blocks(FW.child(FDocument->document_element(), "body"));
+    if (FAllStories)
+        indexOtherStories(walker);
     FText = std::move(walker.Text);
     FSegments = std::move(walker.Segments);
     FLastPara = {}; // its node may be gone, and another in its place
@@ -438,16 +587,24 @@ const QString &TDocxBackend::Text()
 
 int TDocxBackend::segmentIndexAt(int pos) const
 {
-    // Callers mostly go through the text from start to end: look a few
-    // segments past the last answer before searching.
+    // Callers mostly go through the text from start to end: search forward
+    // from the last answer in growing steps, which stays near memory
+    // already read, and only then in the whole index.
+    const auto first = FSegments.begin();
+    auto low = first, high = FSegments.end();
     const int count = int(FSegments.size());
-    for (int i = FLastSegment, n = 0; i >= 0 && i < count && n < 4 && FSegments[size_t(i)].Start <= pos;
-         ++i, ++n)
-        if (i + 1 == count || FSegments[size_t(i) + 1].Start > pos)
-            return FLastSegment = i;
-    const auto it = std::upper_bound(FSegments.begin(), FSegments.end(), pos,
-                                     [](int p, const TSegment &s) { return p < s.Start; });
-    return FLastSegment = int(it - FSegments.begin()) - 1;
+    if (FLastSegment >= 0 && FLastSegment < count && FSegments[size_t(FLastSegment)].Start <= pos) {
+        low = first + FLastSegment;
+        for (int step = 1; FLastSegment + step < count; step *= 2) {
+            if (FSegments[size_t(FLastSegment + step)].Start > pos) {
+                high = first + FLastSegment + step;
+                break;
+            }
+            low = first + FLastSegment + step;
+        }
+    }
+    const auto it = std::upper_bound(low, high, pos, [](int p, const TSegment &s) { return p < s.Start; });
+    return FLastSegment = int(it - first) - 1;
 }
 
 QString TDocxBackend::paragraphStyleOf(const pugi::xml_node &para) const
@@ -584,14 +741,25 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
             fail(WordConst::ErrOutOfRange, QStringLiteral("edits [%1, %2) and [%3, %4) overlap")
                                                .arg(e.Start).arg(e.End)
                                                .arg(order[i - 1]->Start).arg(order[i - 1]->End));
+        // Stories live in different parts or elements: one edit cannot join them.
+        const auto next = std::upper_bound(FStoryStarts.cbegin(), FStoryStarts.cend(), e.Start);
+        if (FAllStories && next != FStoryStarts.cend() && *next < e.End)
+            fail(WordConst::ErrOutOfRange,
+                 QStringLiteral("edit [%1, %2) runs from one story into the next (at %3)")
+                     .arg(e.Start).arg(e.End).arg(*next));
     }
     // From the highest position down: an edit only changes the tree at and
     // after its start, and splits keep the lower part in the original
     // element, so the index stays right for every edit still to come.
+    if (!FStoryParts.empty())
+        for (const TEdit *e : order)
+            markEditedPart(e->Start);
     for (const TEdit *e : order)
         applyEdit(*e);
-    if (!edits.empty())
+    if (!edits.empty()) {
         FIndexValid = false;
+        FEdited = true;
+    }
 }
 
 TDocxBackend::TSplit TDocxBackend::splitRunAt(int pos)
@@ -1026,7 +1194,70 @@ std::unique_ptr<IDocumentBackend> TDocxBackend::Clone() const
     copy->FDocument->reset(*FDocument);
     copy->FW = FW;
     copy->FPartBytes = FPartBytes;
+    copy->FAllStories = FAllStories;
+    copy->FEdited = FEdited;
+    for (const TStoryPart &part : FStoryParts) {
+        TStoryPart own;
+        own.Name = part.Name;
+        own.Notes = part.Notes;
+        own.Edited = part.Edited;
+        own.Document = std::make_unique<pugi::xml_document>();
+        own.Document->reset(*part.Document);
+        copy->FStoryParts.push_back(std::move(own));
+    }
     return copy;
+}
+
+void TDocxBackend::syncTextBoxFallbacks()
+{
+    const auto boxesIn = [this](const pugi::xml_node &node) {
+        std::vector<pugi::xml_node> boxes;
+        forEachElementBelow(node, [&](const pugi::xml_node &n) {
+            if (FW.is(n, "txbxContent"))
+                boxes.push_back(n);
+            return true;
+        });
+        return boxes;
+    };
+    // A fallback gets the filled copy of its choice's text box when each
+    // holds exactly one; anything more tangled keeps its fallback as it was.
+    const auto sync = [&](const pugi::xml_node &root) {
+        forEachElementBelow(root, [&](const pugi::xml_node &n) {
+            if (!isAlternateContent(n))
+                return true;
+            std::vector<pugi::xml_node> chosen, fallback;
+            for (const pugi::xml_node &branch : n.children()) {
+                if (isFallback(branch))
+                    fallback = boxesIn(branch);
+                else if (chosen.empty() && endsWith(branch.name(), "Choice"))
+                    chosen = boxesIn(branch);
+            }
+            if (chosen.size() == 1 && fallback.size() == 1) {
+                pugi::xml_node target = fallback.front();
+                while (target.first_child())
+                    target.remove_child(target.first_child());
+                for (const pugi::xml_node &child : chosen.front().children())
+                    target.append_copy(child);
+            }
+            return false;
+        });
+    };
+    sync(FDocument->document_element());
+    for (const TStoryPart &part : FStoryParts)
+        sync(part.Document->document_element());
+}
+
+QByteArray TDocxBackend::packageBytes()
+{
+    if (!FAllStories || !FEdited)
+        return FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument));
+    syncTextBoxFallbacks();
+    QByteArray bytes = FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument));
+    for (const TStoryPart &part : FStoryParts)
+        if (part.Edited)
+            bytes = TDocxPackage::fromBytes(bytes, displayName())
+                        .withEntry(part.Name, DocxXml::serialise(*part.Document));
+    return bytes;
 }
 
 void TDocxBackend::SaveAs(const QString &path, TSaveFormat format)
@@ -1034,7 +1265,7 @@ void TDocxBackend::SaveAs(const QString &path, TSaveFormat format)
     if (format == TSaveFormat::Rtf)
         throw EWordError(WordConst::ErrUnsupported,
                          path + QStringLiteral(": saving a .docx document as RTF is not supported"));
-    const QByteArray bytes = FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument));
+    const QByteArray bytes = packageBytes();
     QSaveFile file(path);
     const auto failed = [&](const QString &what) {
         throw EWordError(WordConst::ErrWriteFailed, path + QStringLiteral(": ") + what
@@ -1150,6 +1381,18 @@ void TDocxBackend::readParagraphProps(const pugi::xml_node &para, TFlowParagraph
 TFlowDocument TDocxBackend::ExportFlow()
 {
     ensureIndex();
+    return exportFlow(int(FText.size()));
+}
+
+TFlowDocument TDocxBackend::ExportMainFlow()
+{
+    ensureIndex();
+    return exportFlow(FStoryStarts.empty() ? int(FText.size()) : FStoryStarts.front());
+}
+
+// The flow of the segments that start before textEnd.
+TFlowDocument TDocxBackend::exportFlow(int textEnd)
+{
     TFlowDocument flow;
 
     // The tables a paragraph stands in, outermost first, with their row and cell.
@@ -1162,6 +1405,9 @@ TFlowDocument TDocxBackend::ExportFlow()
         std::vector<TLevel> levels;
         pugi::xml_node cell, row;
         for (pugi::xml_node n = para.parent(); n; n = n.parent()) {
+            // A text box's paragraphs follow the main text, outside its tables.
+            if (FAllStories && FW.is(n, "txbxContent"))
+                break;
             if (FW.is(n, "tc"))
                 cell = n;
             else if (FW.is(n, "tr"))
@@ -1218,6 +1464,8 @@ TFlowDocument TDocxBackend::ExportFlow()
 
     TFlowParagraph paragraph;
     for (const TSegment &segment : FSegments) {
+        if (segment.Start >= textEnd)
+            break;
         if (segment.Kind == TSegKind::RowEnd)
             continue;
         if (segment.Kind == TSegKind::ParaMark || segment.Kind == TSegKind::CellEnd) {

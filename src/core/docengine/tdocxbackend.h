@@ -12,17 +12,21 @@
 
 class TDocxStyles;
 
-// A .docx document: the package in memory and its main part as a DOM that
-// edits change in place. An index of segments maps every position of
-// Text() to the element that shows it, so lookups and edits cost
-// O(log n) plus the runs they touch.
+// A .docx document: the package in memory and its main part (with all
+// stories, also its header, footer and note parts) as DOMs that edits
+// change in place. An index of segments maps every position of Text() to
+// the element that shows it, so lookups and edits cost O(log n) plus the
+// runs they touch.
 class TDocxBackend final : public IDocumentBackend {
 public:
     // Throws EWordError naming the file when it cannot be read or is not a
     // usable .docx package.
     // reportedName, when given, is the name the document goes by (in
     // messages and FileName()): the original of a converted copy.
-    static std::unique_ptr<TDocxBackend> open(const QString &path, const QString &reportedName = {});
+    // With TStories::All the headers, footers, footnotes and endnotes the
+    // main part names, and the text boxes, follow the main text in Text().
+    static std::unique_ptr<TDocxBackend> open(const QString &path, const QString &reportedName = {},
+                                              TStories stories = TStories::Main);
     // A new empty document held in memory only.
     static std::unique_ptr<TDocxBackend> create();
     ~TDocxBackend() override;
@@ -34,9 +38,12 @@ public:
     std::unique_ptr<IDocumentBackend> Clone() const override;
     void SaveAs(const QString &path, TSaveFormat format) override;
     QString NativeExtension() const override { return QStringLiteral("docx"); }
+    std::vector<int> StoryStarts() override;
+    bool HasAllStories() const override { return FAllStories; }
     // Paragraphs with their alignment, indents and spacing, runs with their
     // effective formatting, and tables (nested too).
     TFlowDocument ExportFlow() override;
+    TFlowDocument ExportMainFlow() override;
 
     enum class TSegKind : quint8 { Text, Char, ParaMark, CellEnd, RowEnd };
     struct TSegment {
@@ -54,10 +61,24 @@ private:
         pugi::xml_node Node; // its first content element
     };
     class TWalker;
+    // A part besides the main one whose text is filled: a header, a footer,
+    // the footnotes or the endnotes.
+    struct TStoryPart {
+        QString Name;
+        bool Notes = false; // footnotes or endnotes: one story per note
+        bool Edited = false; // SaveAs writes it only then
+        QByteArray Bytes;   // what Document was parsed in
+        std::unique_ptr<pugi::xml_document> Document;
+    };
 
     TDocxBackend(TDocxPackage package, QString fileName);
     void load();
     QString locateMainPart() const;
+    void loadStoryParts();
+    void indexOtherStories(TWalker &walker);
+    void syncTextBoxFallbacks();
+    void markEditedPart(int pos);
+    QByteArray packageBytes();
     std::unique_ptr<pugi::xml_document> readRelatedPart(const QString &sourcePart,
                                                         const char *typeSuffix) const;
     [[noreturn]] void fail(int code, const QString &problem) const;
@@ -78,6 +99,7 @@ private:
     pugi::xml_node newTextElement(pugi::xml_node run, pugi::xml_node after, const QString &text);
     bool isRunEmpty(const pugi::xml_node &run) const;
     void readParagraphProps(const pugi::xml_node &para, struct TFlowParagraph &paragraph) const;
+    TFlowDocument exportFlow(int textEnd);
 
     TDocxPackage FPackage;
     QString FFileName;
@@ -87,6 +109,10 @@ private:
     std::unique_ptr<pugi::xml_document> FDocument;
     TWNames FW;
     qint64 FPartBytes = 0; // the main part's size as read
+    bool FAllStories = false;
+    std::vector<TStoryPart> FStoryParts; // in the order their stories follow the main text
+    std::vector<int> FStoryStarts;       // where each other story starts in FText
+    bool FEdited = false;                // some Apply changed the tree
     bool FIndexValid = false;
     QString FText;
     std::vector<TSegment> FSegments;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,4 +26,24 @@ public:
     // missing (saying how to install it), failing, or timing out.
     static void Convert(const QString &source, const QString &format, const TConsumer &consume,
                         int timeoutMs = DefaultTimeoutMs);
+
+    // Called as LibreOffice reports each file it takes on, with the count so
+    // far; answering false stops the conversion.
+    using TBatchProgress = std::function<bool(int reported)>;
+
+    // Converts the files names (plain names the caller chose, inside folder)
+    // to format into the sub-folder outName of folder, in one LibreOffice
+    // start (its start costs seconds, a file far less). Only these plain
+    // names reach LibreOffice's command line, never a path the user chose.
+    // The time limit applies to each file: LibreOffice fails when it reports
+    // nothing for that long. Files it could not convert are simply missing
+    // afterwards. Returns false when progress stopped it. Throws EWordError:
+    // LibreOffice missing (saying how to install it), not starting, or
+    // timing out.
+    static bool ConvertAll(const QString &folder, const QStringList &names, const QString &format,
+                           const QString &outName, const TBatchProgress &progress = {},
+                           int timeoutMs = DefaultTimeoutMs);
+
+    // The message for output in format (such as "pdf") without LibreOffice.
+    static QString MissingForOutput(const QString &format);
 };

@@ -162,12 +162,14 @@ bool hasNonAscii(QStringView text)
 
 } // namespace
 
-TRtfBackend::TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content)
-    : FData(std::move(data)), FFileName(std::move(fileName)), FContent(std::move(content))
+TRtfBackend::TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content,
+                         TStories stories)
+    : FData(std::move(data)), FFileName(std::move(fileName)), FContent(std::move(content)),
+      FStories(stories)
 {
 }
 
-std::unique_ptr<TRtfBackend> TRtfBackend::open(const QString &path)
+std::unique_ptr<TRtfBackend> TRtfBackend::open(const QString &path, TStories stories)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -179,13 +181,14 @@ std::unique_ptr<TRtfBackend> TRtfBackend::open(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         throw EWordError(WordConst::ErrFileNotFound,
                          path + QStringLiteral(": cannot be read (") + file.errorString() + QLatin1Char(')'));
-    return fromBytes(file.readAll(), path);
+    return fromBytes(file.readAll(), path, stories);
 }
 
-std::unique_ptr<TRtfBackend> TRtfBackend::fromBytes(const QByteArray &data, const QString &fileName)
+std::unique_ptr<TRtfBackend> TRtfBackend::fromBytes(const QByteArray &data, const QString &fileName,
+                                                    TStories stories)
 {
-    auto content = std::make_shared<const TRtfContent>(TRtfReader::read(data, fileName));
-    return std::unique_ptr<TRtfBackend>(new TRtfBackend(data, fileName, std::move(content)));
+    auto content = std::make_shared<const TRtfContent>(TRtfReader::read(data, fileName, stories));
+    return std::unique_ptr<TRtfBackend>(new TRtfBackend(data, fileName, std::move(content), stories));
 }
 
 QString TRtfBackend::displayName() const
@@ -266,6 +269,12 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
             throw EWordError(WordConst::ErrOutOfRange,
                              QStringLiteral("%1: the edits at %2 and %3 overlap")
                                  .arg(displayName()).arg(edits[i - 1].Start).arg(e.Start));
+        // Stories are separate destinations: one edit cannot join them.
+        const auto next = std::upper_bound(content.StoryStarts.cbegin(), content.StoryStarts.cend(), e.Start);
+        if (next != content.StoryStarts.cend() && *next < e.End)
+            throw EWordError(WordConst::ErrOutOfRange,
+                             QStringLiteral("%1: the range %2..%3 runs from one story into the next (at %4)")
+                                 .arg(displayName()).arg(e.Start).arg(e.End).arg(*next));
     }
 
     TTableAdditions tables(content);
@@ -386,7 +395,7 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
 
     std::shared_ptr<const TRtfContent> next;
     try {
-        next = std::make_shared<const TRtfContent>(TRtfReader::read(out, FFileName));
+        next = std::make_shared<const TRtfContent>(TRtfReader::read(out, FFileName, FStories));
     } catch (const EWordError &e) {
         throw EWordError(WordConst::ErrWriteFailed,
                          displayName() + QStringLiteral(": the edits could not be applied (")
@@ -398,7 +407,7 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
 
 std::unique_ptr<IDocumentBackend> TRtfBackend::Clone() const
 {
-    return std::unique_ptr<IDocumentBackend>(new TRtfBackend(FData, FFileName, FContent));
+    return std::unique_ptr<IDocumentBackend>(new TRtfBackend(FData, FFileName, FContent, FStories));
 }
 
 void TRtfBackend::SaveAs(const QString &path, TSaveFormat format)
@@ -418,6 +427,20 @@ void TRtfBackend::SaveAs(const QString &path, TSaveFormat format)
 TFlowDocument TRtfBackend::ExportFlow()
 {
     return TRtfFlowBuilder(*FContent).build();
+}
+
+TFlowDocument TRtfBackend::ExportMainFlow()
+{
+    if (FContent->StoryStarts.empty())
+        return ExportFlow();
+    // The other stories follow the main one in every list: cut them off a copy.
+    const int end = FContent->StoryStarts.front();
+    TRtfContent main = *FContent;
+    main.Text.truncate(end);
+    std::erase_if(main.Segments, [end](const TRtfSegment &s) { return s.TextStart >= end; });
+    std::erase_if(main.Marks, [end](const TRtfMark &m) { return m.TextPos >= end; });
+    main.StoryStarts.clear();
+    return TRtfFlowBuilder(main).build();
 }
 
 bool LooksLikeRtf(const QByteArray &head)

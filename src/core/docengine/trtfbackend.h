@@ -18,9 +18,12 @@ public:
 
     // Throws EWordError naming the file when it is missing, unreadable, too
     // large, not RTF or damaged.
-    static std::unique_ptr<TRtfBackend> open(const QString &path);
+    // With TStories::All the header, footer, footnote and text-box
+    // destinations follow the main text in Text().
+    static std::unique_ptr<TRtfBackend> open(const QString &path, TStories stories = TStories::Main);
     // The same for bytes already in memory; fileName only names them in errors.
-    static std::unique_ptr<TRtfBackend> fromBytes(const QByteArray &data, const QString &fileName);
+    static std::unique_ptr<TRtfBackend> fromBytes(const QByteArray &data, const QString &fileName,
+                                                  TStories stories = TStories::Main);
 
     QString FileName() const override { return FFileName; }
     const QString &Text() override { return FContent->Text; }
@@ -29,19 +32,24 @@ public:
     std::unique_ptr<IDocumentBackend> Clone() const override;
     void SaveAs(const QString &path, TSaveFormat format) override;
     QString NativeExtension() const override { return QStringLiteral("rtf"); }
+    std::vector<int> StoryStarts() override { return FContent->StoryStarts; }
+    bool HasAllStories() const override { return FStories == TStories::All; }
     TFlowDocument ExportFlow() override;
+    TFlowDocument ExportMainFlow() override;
 
     // The document as RTF, as SaveAs would write it.
     const QByteArray &bytes() const { return FData; }
 
 private:
-    TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content);
+    TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content,
+                TStories stories);
     int segmentAt(int pos) const;
     QString displayName() const;
 
     QByteArray FData;
     QString FFileName;
     std::shared_ptr<const TRtfContent> FContent; // never changed once read; clones share it
+    TStories FStories = TStories::Main;
 };
 
 // Whether the first bytes of a file are those of an RTF document.

@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -148,6 +149,39 @@ struct TGroup {
     TStyleKind StyleKind = TStyleKind::None; // style definition being read
     int StyleNumber = -1;
     int BasedOn = -1;
+    bool Fresh = true;       // no token but \* seen yet: a destination word may follow
+    bool StoryRoot = false;  // this group opened a story besides the main text
+    bool NoStories = false;  // inside a destination whose text boxes are copies or none
+};
+
+// Destinations that open a story of their own when all stories are read.
+bool isStoryWord(std::string_view word)
+{
+    static constexpr std::string_view kWords[] = {
+        "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
+        "footnote", "shptxt", "dptxbxtext",
+    };
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// Destinations inside which no story starts: shape results repeat a text
+// box for older readers, and tables and pictures hold none.
+bool isStorylessWord(std::string_view word)
+{
+    static constexpr std::string_view kWords[] = {
+        "shprslt", "nonshppict", "pict", "fonttbl", "colortbl", "stylesheet", "info",
+        "listtable", "listoverridetable", "object", "objdata",
+    };
+    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+// The pieces of the text being read that belong to one story.
+struct TStoryText {
+    QString Text;
+    std::vector<TRtfSegment> Segments;
+    std::vector<TRtfMark> Marks;
+    int ParaChars = 0;
+    QString ListLabel;
 };
 
 bool isPadding(const TRtfToken &token)
@@ -168,8 +202,8 @@ struct TStateHash {
 
 class TParser {
 public:
-    TParser(const QByteArray &data, const QString &fileName)
-        : FLexer(data, fileName), FRowDefs(TRtfReader::kMaxTableLevel + 1)
+    TParser(const QByteArray &data, const QString &fileName, bool allStories)
+        : FLexer(data, fileName), FRowDefs(TRtfReader::kMaxTableLevel + 1), FAllStories(allStories)
     {
     }
 
@@ -196,6 +230,10 @@ private:
     QString &entryText() { return top().Dest == TDest::ListText ? FListLabel : FEntryText; }
     void addColor();
     int rowLevel();
+    bool startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const;
+    void openStory();
+    void closeStory(const TGroup &closing, const TRtfToken &token);
+    void appendStories();
 
     TRtfLexer FLexer;
     TRtfContent FOut;
@@ -217,6 +255,10 @@ private:
     int FCachedFont = -2;
     bool FDone = false;         // the document's outermost group has closed
     const TRtfCodePage *FCachedPage = nullptr;
+    bool FAllStories = false;
+    bool FInStory = false;             // FOut's text pieces are a story's now
+    TStoryText FMainText;              // the main text's pieces meanwhile
+    std::vector<TStoryText> FStories;  // finished stories, in file order
 };
 
 TRtfContent TParser::run()
@@ -265,7 +307,74 @@ TRtfContent TParser::run()
     if (!FStack.empty())
         FLexer.fail(QStringLiteral("the file is truncated: %1 group(s) are not closed")
                         .arg(FStack.size()));
+    appendStories();
     return std::move(FOut);
+}
+
+bool TParser::startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const
+{
+    return FAllStories && fresh && !FInStory && !group.NoStories && FStack.size() > 1
+        && isStoryWord(std::string_view(token.Data, size_t(token.Size)));
+}
+
+// The story's text goes into FOut while it is read, the main text's waits.
+void TParser::openStory()
+{
+    TGroup &g = top();
+    g.StoryRoot = true;
+    g.Dest = TDest::Main;
+    // A new story: its paragraphs are in no table of the main text.
+    g.Para = TRtfParaState();
+    FInStory = true;
+    std::swap(FMainText.Text, FOut.Text);
+    std::swap(FMainText.Segments, FOut.Segments);
+    std::swap(FMainText.Marks, FOut.Marks);
+    std::swap(FMainText.ParaChars, FParaChars);
+    std::swap(FMainText.ListLabel, FListLabel);
+    FSkipSegment = -1;
+}
+
+void TParser::closeStory(const TGroup &closing, const TRtfToken &token)
+{
+    // Like the document, a story shows a paragraph mark after its last paragraph.
+    if (!FOut.Text.isEmpty() && FOut.Text.back() != QLatin1Char('\r')) {
+        FStack.push_back(closing);
+        addChars(TRtfSegment::Virtual, token.Start, token.Start, u'\r');
+        addMark(TRtfMark::Paragraph, closing.Para.level());
+        FStack.pop_back();
+    }
+    TStoryText story;
+    story.Text = std::exchange(FOut.Text, std::move(FMainText.Text));
+    story.Segments = std::exchange(FOut.Segments, std::move(FMainText.Segments));
+    story.Marks = std::exchange(FOut.Marks, std::move(FMainText.Marks));
+    FParaChars = FMainText.ParaChars;
+    FListLabel = std::move(FMainText.ListLabel);
+    FMainText = TStoryText();
+    FSkipSegment = -1;
+    FInStory = false;
+    // A story without text holds no tag: it would only add empty paragraphs.
+    const bool blank = std::all_of(story.Text.cbegin(), story.Text.cend(),
+                                   [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); });
+    if (!blank)
+        FStories.push_back(std::move(story));
+}
+
+void TParser::appendStories()
+{
+    for (TStoryText &story : FStories) {
+        const int offset = int(FOut.Text.size());
+        FOut.StoryStarts.push_back(offset);
+        FOut.Text += story.Text;
+        for (TRtfSegment &segment : story.Segments) {
+            segment.TextStart += offset;
+            FOut.Segments.push_back(segment);
+        }
+        for (TRtfMark &mark : story.Marks) {
+            mark.TextPos += offset;
+            FOut.Marks.push_back(std::move(mark));
+        }
+    }
+    FStories.clear();
 }
 
 // Skips the characters that stand in for a \uN for readers without Unicode;
@@ -319,6 +428,8 @@ void TParser::openGroup(const TRtfToken &token)
     TGroup group = top();
     group.DestRoot = false;
     group.Star = false;
+    group.Fresh = true;
+    group.StoryRoot = false;
     if (group.Dest == TDest::StyleSheet) {
         group.StyleKind = TStyleKind::None;
         group.StyleNumber = -1;
@@ -337,6 +448,8 @@ void TParser::closeGroup(const TRtfToken &token)
         FLexer.failAt(token.Start, QStringLiteral("unbalanced braces: a '}' has no '{'"));
     const TGroup closing = top();
     FStack.pop_back();
+    if (closing.StoryRoot)
+        closeStory(closing, token);
     if (closing.Dest == TDest::FontTable && !closing.DestRoot && closing.FontNumber >= 0
         && !FEntryText.trimmed().isEmpty()) {
         addFont(closing);
@@ -420,8 +533,17 @@ void TParser::word(const TRtfToken &token)
 {
     TGroup &g = top();
     const bool star = std::exchange(g.Star, false);
+    const bool fresh = std::exchange(g.Fresh, false);
     if (FStack.size() == 1 && FHeaderOpen)
         FOut.HeaderEnd = token.End;
+    if (FAllStories && fresh) {
+        if (startsStory(token, g, fresh)) {
+            openStory();
+            return;
+        }
+        if (isStorylessWord(std::string_view(token.Data, size_t(token.Size))))
+            g.NoStories = true;
+    }
     const auto found = words().find(std::string_view(token.Data, size_t(token.Size)));
     if (found == words().end()) {
         if (star)
@@ -706,6 +828,7 @@ void TParser::symbol(const TRtfToken &token)
         return;
     }
     g.Star = false;
+    g.Fresh = false;
     char16_t ch = 0;
     switch (token.Symbol) {
     case '\\': case '{': case '}': ch = char16_t(token.Symbol); break;
@@ -729,6 +852,7 @@ void TParser::hex(const TRtfToken &token)
 {
     TGroup &g = top();
     g.Star = false;
+    g.Fresh = false;
     if (FStack.size() == 1)
         FHeaderOpen = false;
     if (g.Dest == TDest::FontTable) {
@@ -764,6 +888,7 @@ void TParser::text(const TRtfToken &token, int from)
 {
     TGroup &g = top();
     g.Star = false;
+    g.Fresh = false;
     if (FStack.size() == 1)
         FHeaderOpen = false;
     const char *data = token.Data - token.Start;
@@ -931,12 +1056,12 @@ TCharFormat TRtfContent::format(int charState) const
     return f;
 }
 
-TRtfContent TRtfReader::read(const QByteArray &data, const QString &fileName)
+TRtfContent TRtfReader::read(const QByteArray &data, const QString &fileName, TStories stories)
 {
     if (data.isEmpty())
         throw EWordError(WordConst::ErrBadFile, fileName + QStringLiteral(": the file is empty"));
     if (!data.startsWith("{\\rtf"))
         throw EWordError(WordConst::ErrBadFile,
                          fileName + QStringLiteral(": not an RTF file (it does not start with {\\rtf)"));
-    return TParser(data, fileName).run();
+    return TParser(data, fileName, stories == TStories::All).run();
 }

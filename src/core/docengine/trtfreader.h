@@ -92,6 +92,9 @@ struct TRtfContent {
     int ColorTableClose = -1;  // of the '}' closing \colortbl
     bool ColorTableOpenEntry = false; // the last colour entry lacks its ';'
     int HeaderEnd = 0;         // where new tables go when the file has none
+    // Where each story after the main one starts in Text (read with
+    // TStories::All); empty when Text holds the main story only.
+    std::vector<int> StoryStarts;
     int PaperWidthTw = 11906;
     int MarginLeftTw = 1800;
     int MarginRightTw = 1800;
@@ -113,5 +116,10 @@ public:
 
     // Throws EWordError(ErrBadFile) naming fileName when the bytes are not
     // RTF or are damaged (truncated, unbalanced, too deep, bad escapes).
-    static TRtfContent read(const QByteArray &data, const QString &fileName);
+    // With TStories::All the header, footer, footnote and text-box
+    // (\shptxt, \dptxbxtext) destinations that hold text follow the main
+    // text, in file order, each ending with a paragraph mark; their
+    // segments point at their own bytes, so edits splice them in place.
+    static TRtfContent read(const QByteArray &data, const QString &fileName,
+                            TStories stories = TStories::Main);
 };

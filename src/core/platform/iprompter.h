@@ -40,4 +40,10 @@ public:
     // A folder chosen in a folder browser that starts at initial;
     // std::nullopt when the user cancelled.
     virtual std::optional<QString> chooseFolder(const QString &title, const QString &initial) = 0;
+    // A file to write, chosen in the save dialog with the given filters
+    // ("CSV (*.csv);;JSON (*.json)"), starting at suggested; selectedFilter
+    // (when given) receives the filter the user left chosen. std::nullopt
+    // when the user cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QString &filter, const QString &suggested,
+                                                  QString *selectedFilter) = 0;
 };

@@ -25,6 +25,7 @@ const QString ValueLeftBracket = QStringLiteral("LeftBracket");
 const QString ValueRightBracket = QStringLiteral("RightBracket");
 const QString ValueMergeTags = QStringLiteral("MergeTags");
 const QString ValueOutputFolder = QStringLiteral("OutputFolder");
+const QString ValueFillAllStories = QStringLiteral("FillAllStories");
 const QString DefaultCatalogName = QStringLiteral("templates");
 
 bool folderExists(const QString &path)
@@ -127,6 +128,18 @@ void TQFOptions::SetOutputFolder(const QString &value)
 {
     openKey(MainKey);
     FRegistry->WriteString(ValueOutputFolder, value);
+}
+
+bool TQFOptions::GetFillAllStories()
+{
+    openKey(MainKey);
+    return FRegistry->ValueExists(ValueFillAllStories) && FRegistry->ReadInteger(ValueFillAllStories) != 0;
+}
+
+void TQFOptions::SetFillAllStories(bool value)
+{
+    openKey(MainKey);
+    FRegistry->WriteInteger(ValueFillAllStories, value ? 1 : 0);
 }
 
 QString TQFOptions::DefaultCatalogPath() const

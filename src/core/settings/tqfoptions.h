@@ -53,6 +53,11 @@ public:
     QString GetOutputFolder();
     void SetOutputFolder(const QString &value);
 
+    // Whether the scan and the build also cover headers, footers, notes and
+    // text boxes; off unless the user turned it on.
+    bool GetFillAllStories();
+    void SetFillAllStories(bool value);
+
     TCatalogs GetCatalogs();
     void AddCatalog(const QString &name, const QString &path);
     void EditCatalog(const QString &oldName, const QString &newName, const QString &newPath);

@@ -71,6 +71,7 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
     const TSaveFormat format = toPath ? SaveFormatForPath(options.OutputPath) : TSaveFormat::Native;
 
     TWordReport word(options.HandOver);
+    word.SetAllStories(options.AllStories);
     report(5);
     word.OpenDocument(options.TemplateFileName, false);
     report(15);
@@ -85,10 +86,15 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
 
     TBuildResult result;
     TWordDocument &newDocument = *word.NewDocument();
-    if (options.WantText)
-        result.PlainText = plainTextOf(newDocument.Range().Text());
+    // The clipboard gets the main text: headers and notes pasted after it
+    // would only be stray paragraphs.
+    if (options.WantText) {
+        const std::vector<int> stories = newDocument.Backend().StoryStarts();
+        const QString text = newDocument.Range().Text();
+        result.PlainText = plainTextOf(stories.empty() ? text : text.left(stories.front()));
+    }
     if (options.WantRtf)
-        result.Rtf = WriteRtf(newDocument.Backend().ExportFlow());
+        result.Rtf = WriteRtf(newDocument.Backend().ExportMainFlow());
     if (toPath) {
         SaveDocumentAs(newDocument.Backend(), options.OutputPath, format);
         result.OutputPath = options.OutputPath;

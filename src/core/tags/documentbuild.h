@@ -19,6 +19,9 @@ struct TBuildRow {
 struct TBuildOptions {
     QString TemplateFileName;
     bool MergeTags = false;
+    // Also fill headers, footers, notes and text boxes (TStories::All); the
+    // rows must come from a scan made the same way.
+    bool AllStories = false;
     // Where the new document goes: OutputPath when set (its format by its
     // extension: .docx or .rtf), else a new file under HandOver.OutputFolder
     // handed to the desktop.

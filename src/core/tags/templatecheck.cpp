@@ -101,10 +101,17 @@ public:
     std::vector<TTemplateFinding> run()
     {
         const QString raw = FDocument.Range().Text();
-        const TPairing pairing = PairBrackets(raw, FLeft, FRight);
-        for (const TPair &pair : pairing.Pairs)
-            checkTag(raw, pair);
-        checkStop(raw, pairing);
+        const std::vector<std::pair<int, int>> spans = StorySpans(FDocument.Backend());
+        // Brackets pair within each story, as the scan pairs them.
+        for (const auto &[start, end] : spans) {
+            const QString story = spans.size() == 1 ? raw : raw.mid(start, end - start);
+            const TPairing pairing = PairBrackets(story, FLeft, FRight);
+            for (const TPair &pair : pairing.Pairs)
+                checkTag(raw, {pair.Start + start, pair.End + start});
+            FOffset = start;
+            checkStop(story, pairing);
+            FOffset = 0;
+        }
         checkCaseClashes();
         std::stable_sort(FFindings.begin(), FFindings.end(),
                          [](const TTemplateFinding &a, const TTemplateFinding &b) {
@@ -128,10 +135,11 @@ private:
     std::vector<TTemplateFinding> FFindings;
     std::vector<TNamed> FNames; // first occurrence of each distinct name, in order
     std::unordered_set<QString, TTextHash> FSeenNames;
+    qsizetype FOffset = 0; // where the story that checkStop looks at starts
 
     void add(TFindingKind kind, const QString &message, qsizetype position, qsizetype length)
     {
-        FFindings.push_back({kind, message, int(position), int(length)});
+        FFindings.push_back({kind, message, int(position + FOffset), int(length)});
     }
 
     void checkTag(const QString &raw, const TPair &pair)
@@ -278,7 +286,11 @@ private:
             // findings in the main text still hold.
             return;
         }
+        // Opened with all stories, only comments are left unfilled.
+        const bool filled = FDocument.Backend().HasAllStories();
         for (const TOtherStory &story : stories) {
+            if (filled && story.Kind != TStoryKind::Comment)
+                continue;
             const TPairing pairing = PairBrackets(story.Text, FLeft, FRight);
             for (const TPair &pair : pairing.Pairs) {
                 const QString tag = story.Text.mid(pair.Start, pair.End - pair.Start);

@@ -13,7 +13,7 @@ enum class TFindingKind {
     StrayClose,      // a closing bracket that closes nothing; the scan stops there
     MixedFormat,     // a tag whose font or size changes inside it
     CaseClash,       // tag names that differ only by ASCII letter case
-    OutsideMainText, // a tag in a header, footer, note, comment or text box
+    OutsideMainText, // a tag in a header, footer, note, comment or text box that is not filled
     EmptyName,       // a tag with nothing (or only spaces) between its brackets
 };
 
@@ -34,7 +34,8 @@ struct TTemplateFinding {
 QString FindingKindName(TFindingKind kind);
 
 // Checks the document open in the report with the given brackets, pairing
-// them exactly as TWordReport::FindLabels does. Findings in the main text
+// them exactly as TWordReport::FindLabels does (within each story when the
+// document was opened with all stories; only comments are then outside). Findings in the main text
 // come first, by position (a case clash at the first occurrence of its
 // second spelling); those outside it follow in the order of the document's
 // parts; those parts are left unchecked when they cannot be read. Nothing

@@ -1,6 +1,8 @@
 #include "tags/twordreport.h"
 
 #include "docengine/savedocument.h"
+#include "docengine/tflowdocument.h"
+#include "docengine/trtfwriter.h"
 #include "platform/idesktop.h"
 #include "settings/tqfoptions.h"
 #include "tags/highlightpalette.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -71,6 +74,19 @@ TBracketPairing PairBrackets(const QString &text, const QString &lb, const QStri
     return result;
 }
 
+std::vector<std::pair<int, int>> StorySpans(IDocumentBackend &backend)
+{
+    const int length = int(backend.Text().size());
+    std::vector<std::pair<int, int>> spans;
+    int start = 0;
+    for (const int next : backend.StoryStarts()) {
+        spans.emplace_back(start, next);
+        start = next;
+    }
+    spans.emplace_back(start, length);
+    return spans;
+}
+
 TWordReport::TWordReport(THandOverTarget target) : FTarget(std::move(target)) {}
 
 TWordReport::~TWordReport() = default;
@@ -84,7 +100,7 @@ TWordDocument &TWordReport::openDocument() const
 
 void TWordReport::OpenDocument(const QString &fileName, bool visible)
 {
-    OpenBackend(OpenDocumentBackend(fileName), visible);
+    OpenBackend(OpenDocumentBackend(fileName, FAllStories ? TStories::All : TStories::Main), visible);
 }
 
 void TWordReport::OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool visible)
@@ -108,7 +124,18 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
     if (lb.isEmpty() || rb.isEmpty())
         return list.Count() > 0;
     const QString raw = doc.Range().Text();
-    for (const TBracketPairing::TPair &pair : PairBrackets(raw, lb, rb).Pairs) {
+    const std::vector<std::pair<int, int>> spans = StorySpans(doc.Backend());
+    std::vector<TBracketPairing::TPair> pairs;
+    if (spans.size() == 1) {
+        pairs = PairBrackets(raw, lb, rb).Pairs;
+    } else {
+        // Each story is scanned on its own: a bracket left open in one must
+        // not pair with a closing one in the next.
+        for (const auto &[start, end] : spans)
+            for (TBracketPairing::TPair pair : PairBrackets(raw.mid(start, end - start), lb, rb).Pairs)
+                pairs.push_back({pair.Start + start, pair.End + start});
+    }
+    for (const TBracketPairing::TPair &pair : pairs) {
         const qsizetype s = pair.Start;
         const QString tag = raw.mid(s, pair.End - s);
         TWordRange range = doc.Range(int(s)).Duplicate();
@@ -255,6 +282,13 @@ void TWordReport::flushReplacements()
 
     std::vector<TEdit> edits;
     IDocumentBackend &backend = doc.Backend();
+    // A tag text that holds a paragraph mark may match across the end of a
+    // story; such a match is not a tag.
+    const std::vector<int> storyStarts = backend.StoryStarts();
+    const auto crossesStory = [&storyStarts](int start, int end) {
+        const auto next = std::upper_bound(storyStarts.cbegin(), storyStarts.cend(), start);
+        return next != storyStarts.cend() && *next < end;
+    };
     for (TPendingReplace &request : pending) {
         TOccurrences &tag = occurrences[key(request.TagText)];
         const std::vector<int> &found = tag.Starts;
@@ -262,7 +296,7 @@ void TWordReport::flushReplacements()
         const int length = int(request.TagText.size());
         while (next < found.size()) {
             const int start = found[next++];
-            if (!isFree(start, start + length))
+            if (!isFree(start, start + length) || crossesStory(start, start + length))
                 continue;
             claimed.emplace(start, start + length);
             edits.push_back(TEdit{start, start + length,
@@ -279,7 +313,18 @@ void TWordReport::flushReplacements()
 void TWordReport::SaveAsRTF(const QString &fileName)
 {
     flushReplacements();
-    SaveDocumentAs(openDocument().Backend(), fileName, TSaveFormat::Rtf);
+    IDocumentBackend &backend = openDocument().Backend();
+    if (!backend.HasAllStories()) {
+        SaveDocumentAs(backend, fileName, TSaveFormat::Rtf);
+        return;
+    }
+    // The copy shows every story the scan read as paragraphs after the main
+    // text, in the order of the scan, so each tag can be found in it (an RTF
+    // file's own headers and notes would stay hidden from its reader).
+    const QByteArray rtf = WriteRtf(backend.ExportFlow());
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
+        throw EWordError(WordConst::ErrWriteFailed, QStringLiteral("%1: %2").arg(fileName, file.errorString()));
 }
 
 void TWordReport::CloseDocument()

@@ -29,18 +29,27 @@ public:
     TWordReport(const TWordReport &) = delete;
     TWordReport &operator=(const TWordReport &) = delete;
 
+    // Opens the template with the main text alone, or with every story
+    // when SetAllStories(true) was called before.
     void OpenDocument(const QString &fileName, bool visible);
+    // Whether later OpenDocument calls also read headers, footers, notes and
+    // text boxes (TStories::All); off by default.
+    void SetAllStories(bool on) { FAllStories = on; }
+    bool AllStories() const { return FAllStories; }
     // Takes a document that is already open in memory, as OpenDocument would.
     void OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool visible);
-    // Appends one label per tag occurrence of the main text, in document
-    // order, with the brackets of AppOptions (or the ones given); true when
-    // the list is not empty afterwards.
+    // Appends one label per tag occurrence of the document's text, in
+    // document order, with the brackets of AppOptions (or the ones given);
+    // brackets pair within each story. True when the list is not empty
+    // afterwards.
     bool FindLabels(TLabelsList &list);
     bool FindLabels(TLabelsList &list, const QString &leftBracket, const QString &rightBracket);
     // Replaces the first remaining occurrence of the label's tag text, or
     // every one, by value with the label's formatting. Text inserted by an
     // earlier call is never searched again.
     void ReplaceLabel(const TWordLabel &label, const QString &value, bool allOccurrences);
+    // Writes the RTF copy the preview shows: with all stories, their
+    // paragraphs follow the main text's.
     void SaveAsRTF(const QString &fileName);
     void CloseDocument();
     // A new document with the whole filled content; the open document is
@@ -85,6 +94,7 @@ private:
     QString FTemplateFileName;
     QString FNewDocumentPath;
     bool FHandedOver = false;
+    bool FAllStories = false;
     std::vector<TPendingReplace> FPending;
 };
 
@@ -106,3 +116,7 @@ struct TBracketPairing {
     qsizetype NextRight = -1;
 };
 TBracketPairing PairBrackets(const QString &text, const QString &leftBracket, const QString &rightBracket);
+
+// The stories of a document's text as [start, end) spans: the whole text,
+// or (opened with all stories) the main text and each story after it.
+std::vector<std::pair<int, int>> StorySpans(IDocumentBackend &backend);

@@ -97,6 +97,7 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
                                       Qt::QueuedConnection);
     });
     connect(pcWorkPages, &QTabWidget::tabCloseRequested, this, &TfrmMDIMain::ClosePage);
+    connect(pcWorkPages, &QTabWidget::currentChanged, this, &TfrmMDIMain::updatePageActions);
 
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);
@@ -159,6 +160,10 @@ void TfrmMDIMain::createActions()
     actionEditTemplate = make(tr("Edit template"), tr("Edit template"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
     actAutoFill = make(tr("Auto Fill"), tr("AutoFill"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
     actionBuild = make(tr("Build"), tr("Build document"), themeIcon("system-run", QStyle::SP_MediaPlay));
+    actionBuildFromTable = make(tr("Build from &table..."), tr("Build one document per row of a table or per profile"),
+                                themeIcon("x-office-spreadsheet", QStyle::SP_FileDialogListView));
+    actionExportTags = make(tr("E&xport tags..."), tr("Save the tag names as a CSV header or with their values as JSON"),
+                            themeIcon("document-save-as", QStyle::SP_DialogSaveButton));
     actEditProfiles = make(tr("Edit profiles"), tr("Edit profiles"));
     actionOptions = make(tr("Options"), tr("Show options"));
     actionHelp = make(tr("Help"), tr("View Help"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
@@ -181,12 +186,25 @@ void TfrmMDIMain::createActions()
                                  letterIcon(QStringLiteral("ab"), [](QFont &f) { f.setPixelSize(18); }, QColor(0xFF, 0xE0, 0x00)));
     for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike})
         a->setCheckable(true);
+    // The keys people expect of a desktop program; the rest is reached
+    // through the menus' access keys.
+    actionLoadTemplateFrom->setShortcut(QKeySequence::Open);
+    actionClosePage->setShortcut(QKeySequence::Close);
+    actionClose->setShortcut(QKeySequence::Quit);
+    actionHelp->setShortcut(QKeySequence::HelpContents);
+    actionBuild->setShortcut(Qt::Key_F9);
+    actionLBLNext->setShortcut(QKeySequence::FindNext);
+    actionLBLPrev->setShortcut(QKeySequence::FindPrevious);
+    actionBold->setShortcut(QKeySequence::Bold);
+    actionItalic->setShortcut(QKeySequence::Italic);
+    actionUnderline->setShortcut(QKeySequence::Underline);
     // A name for each, so that the actions can be found (and tested) by name.
     const std::pair<QAction *, const char *> names[] = {
         {actionAddTemplate, "actionAddTemplate"}, {actionAddCatalog, "actionAddCatalog"},
         {actionRemove, "actionRemove"}, {actionLoadTemplate, "actionLoadTemplate"},
         {actionLoadTemplateFrom, "actionLoadTemplateFrom"}, {actionEditTemplate, "actionEditTemplate"},
         {actAutoFill, "actAutoFill"}, {actionBuild, "actionBuild"}, {actEditProfiles, "actEditProfiles"},
+        {actionBuildFromTable, "actionBuildFromTable"}, {actionExportTags, "actionExportTags"},
         {actionOptions, "actionOptions"}, {actionHelp, "actionHelp"}, {actionAbout, "actionAbout"},
         {actionClosePage, "actionClosePage"}, {actionCloseAllPage, "actionCloseAllPage"},
         {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actionLBLPrev, "actionLBLPrev"},
@@ -202,6 +220,11 @@ void TfrmMDIMain::createActions()
         a->setProperty("category", QStringLiteral("Format"));
 
     connect(actionLoadTemplate, &QAction::triggered, this, [this] { guarded([this] { LoadSelectedTemplate(); }); });
+    connect(actionBuildFromTable, &QAction::triggered, this,
+            [this] { withPage([](TWorkPage &p) { p.BuildFromTable(); }); });
+    connect(actionExportTags, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ExportTags(); }); });
+    actionBuildFromTable->setEnabled(false);
+    actionExportTags->setEnabled(false);
     connect(actEditProfiles, &QAction::triggered, this, [this] {
         guarded([this] {
             if (!FDatabase)
@@ -251,7 +274,7 @@ void TfrmMDIMain::createActions()
 
 void TfrmMDIMain::createMenus()
 {
-    QMenu *file = menuBar()->addMenu(tr("File"));
+    QMenu *file = menuBar()->addMenu(tr("&File"));
     QAction *open = file->addAction(tr("Open"));
     open->setStatusTip(actionLoadTemplateFrom->statusTip());
     connect(open, &QAction::triggered, actionLoadTemplateFrom, &QAction::trigger);
@@ -265,7 +288,7 @@ void TfrmMDIMain::createMenus()
     exit->setStatusTip(actionClose->statusTip());
     connect(exit, &QAction::triggered, actionClose, &QAction::trigger);
 
-    QMenu *templates = menuBar()->addMenu(tr("Templates"));
+    QMenu *templates = menuBar()->addMenu(tr("&Templates"));
     templates->addAction(actionLoadTemplate);
     templates->addSeparator();
     templates->addAction(actionAddTemplate);
@@ -275,15 +298,17 @@ void TfrmMDIMain::createMenus()
     templates->addSeparator();
     templates->addAction(actionRemove);
 
-    QMenu *tools = menuBar()->addMenu(tr("Tools"));
+    QMenu *tools = menuBar()->addMenu(tr("T&ools"));
     tools->addAction(actionBuild);
+    tools->addAction(actionBuildFromTable);
+    tools->addAction(actionExportTags);
     tools->addSeparator();
     tools->addAction(actAutoFill);
     tools->addAction(actEditProfiles);
     tools->addSeparator();
     tools->addAction(actionOptions);
 
-    QMenu *help = menuBar()->addMenu(tr("Help"));
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
     help->addAction(actionAbout);
     help->addAction(actionHelp);
 }
@@ -299,7 +324,7 @@ void TfrmMDIMain::createToolBars()
     ToolBar1->addSeparator();
     ToolBar1->addActions({actionLoadTemplate, actionLoadTemplateFrom, actionEditTemplate});
     ToolBar1->addSeparator();
-    ToolBar1->addActions({actAutoFill, actionBuild});
+    ToolBar1->addActions({actAutoFill, actionBuild, actionBuildFromTable});
     ToolBar1->addSeparator();
     ToolBar1->addAction(actionHelp);
 
@@ -472,12 +497,22 @@ void TfrmMDIMain::updateBusyState()
     actionClosePage->setEnabled(!busy);
     actionCloseAllPage->setEnabled(!busy);
     actionClose->setEnabled(!busy);
+    updatePageActions();
+}
+
+void TfrmMDIMain::updatePageActions()
+{
+    const TWorkPage *page = CurrentWorkPage();
+    const bool ready = page && !page->IsBusy() && page->HasTags();
+    actionBuildFromTable->setEnabled(ready);
+    actionExportTags->setEnabled(ready);
 }
 
 void TfrmMDIMain::onTemplateLoaded(TWorkPage *page, const QString &fileName)
 {
     UpdateCaption(QFileInfo(fileName).fileName());
     SyncFormatControls(page->SelectedTag());
+    updatePageActions();
 }
 
 void TfrmMDIMain::onTagSelected(TWorkPage *, TWordLabel *label)

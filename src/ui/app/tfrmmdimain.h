@@ -65,6 +65,8 @@ public:
     QAction *actionEditTemplate;
     QAction *actAutoFill;
     QAction *actionBuild;
+    QAction *actionBuildFromTable;
+    QAction *actionExportTags;
     QAction *actEditProfiles;
     QAction *actionOptions;
     QAction *actionHelp;
@@ -116,6 +118,8 @@ private:
     void pcWorkPagesChange(int index);
     void withPage(const std::function<void(TWorkPage &)> &work);
     void updateBusyState();
+    // The actions for the current page's template follow whether it has one.
+    void updatePageActions();
     void FillProfiles();
     void AutoFill();
     void FillTree();

@@ -70,7 +70,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(415, 361); // the output folder row adds 50 pixels
+    setFixedSize(415, 385); // the output folder row adds 50 pixels, its check box 24
 
     RunCatalogEdit = [](TfrmCatalogEdit &edit) { return edit.exec() == QDialog::Accepted; };
 
@@ -116,9 +116,16 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     eOutputFolder->setObjectName(QStringLiteral("eOutputFolder"));
     btnOutputFolder = button(QStringLiteral("..."), QStringLiteral("btnOutputFolder"), GroupBox3);
     btnOutputFolder->setFixedWidth(24);
-    auto *outputRow = new QHBoxLayout(GroupBox3);
+    auto *outputRow = new QHBoxLayout;
     outputRow->addWidget(eOutputFolder);
     outputRow->addWidget(btnOutputFolder);
+    chFillAllStories = new QCheckBox(QStringLiteral("Fill tags in headers and footers"), GroupBox3);
+    chFillAllStories->setObjectName(QStringLiteral("chFillAllStories"));
+    chFillAllStories->setToolTip(QStringLiteral("Also list and fill the tags of headers, footers, "
+                                                "footnotes, endnotes and text boxes"));
+    auto *outputLayout = new QVBoxLayout(GroupBox3);
+    outputLayout->addLayout(outputRow);
+    outputLayout->addWidget(chFillAllStories);
 
     auto *pageLayout = new QVBoxLayout(TabGeneral);
     pageLayout->addLayout(topStrip);
@@ -147,6 +154,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     eLeftBracket->setText(AppOptions->LeftBracket());
     eRightBracket->setText(AppOptions->RightBracket());
     eOutputFolder->setText(AppOptions->GetOutputFolder());
+    chFillAllStories->setChecked(AppOptions->GetFillAllStories());
     // Connected after the box got its stored state, so only the user's clicks store.
     connect(chMergeTags, &QCheckBox::clicked, this, &TfrmOptions::chMergeTagsClick);
 }
@@ -253,6 +261,8 @@ void TfrmOptions::btnOKClick()
         // following the user's documents folder.
         if (eOutputFolder->text() != AppOptions->GetOutputFolder())
             AppOptions->SetOutputFolder(eOutputFolder->text());
+        if (chFillAllStories->isChecked() != AppOptions->GetFillAllStories())
+            AppOptions->SetFillAllStories(chFillAllStories->isChecked());
     } catch (const std::exception &e) {
         FPrompter.showError(QString::fromUtf8(e.what()));
         return;

@@ -12,9 +12,10 @@ class QTabWidget;
 class QTreeWidget;
 class TfrmCatalogEdit;
 
-// The options: registered catalogs, tag brackets, the merge default and the
-// folder built documents go to. Catalog changes and the merge default are
-// stored at the click; brackets and output folder at "Ok". The close box
+// The options: registered catalogs, tag brackets, the merge default, the
+// folder built documents go to and whether headers and footers are filled.
+// Catalog changes and the merge default are stored at the click; brackets,
+// output folder and the headers-and-footers box at "Ok". The close box
 // cancels. Needs AppOptions.
 class TfrmOptions final : public QDialog {
     Q_OBJECT
@@ -45,6 +46,7 @@ public:
     QPushButton *btnDelete;
     QLineEdit *eOutputFolder;
     QPushButton *btnOutputFolder;
+    QCheckBox *chFillAllStories;
     QPushButton *btnOK;
 
 private:

@@ -85,3 +85,13 @@ std::optional<QString> TQtPrompter::chooseFolder(const QString &title, const QSt
         return std::nullopt;
     return path;
 }
+
+std::optional<QString> TQtPrompter::chooseSaveFile(const QString &filter, const QString &suggested,
+                                                   QString *selectedFilter)
+{
+    // The dialog asks before replacing an existing file.
+    const QString path = QFileDialog::getSaveFileName(FParent, QString(), suggested, filter, selectedFilter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}

@@ -21,6 +21,8 @@ public:
     std::optional<QString> inputText(const QString &title, const QString &label,
                                      const QString &initial) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &initial) override;
+    std::optional<QString> chooseSaveFile(const QString &filter, const QString &suggested,
+                                          QString *selectedFilter) override;
 
 private:
     QWidget *FParent;

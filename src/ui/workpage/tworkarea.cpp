@@ -212,6 +212,8 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     TWordReport report;
     setProgress(5);
     FMergeTags = mergeTags;
+    FAllStories = AppOptions && AppOptions->GetFillAllStories();
+    report.SetAllStories(FAllStories);
     FMergedLabels = std::make_unique<TLabelsList>(false);
     FLabels = std::make_unique<TLabelsList>(true);
 
@@ -555,6 +557,7 @@ void TWorkArea::BuildDocument()
     TBuildOptions options;
     options.TemplateFileName = FTemplateFileName;
     options.MergeTags = FMergeTags;
+    options.AllStories = FAllStories;
     options.HandOver.Desktop = FDesktop;
     options.WantText = true;
     options.WantRtf = true;

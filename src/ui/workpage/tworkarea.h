@@ -65,6 +65,7 @@ public:
     bool IsBusy() const { return FBusy; }
     const QString &TemplateFileName() const { return FTemplateFileName; }
     bool MergeTags() const { return FMergeTags; }
+    bool AllStories() const { return FAllStories; }
     TLabelsList *Labels() const { return FLabels.get(); }
     TLabelsList *MergedLabels() const { return FMergedLabels.get(); }
     // The output of the last build ("" before any).
@@ -109,6 +110,9 @@ private:
     std::unique_ptr<TLabelsList> FLabels;
     std::unique_ptr<TLabelsList> FMergedLabels;
     bool FMergeTags = false;
+    // Whether the loaded template was scanned with its headers, footers,
+    // notes and text boxes: the build must read it the same way.
+    bool FAllStories = false;
     bool FBusy = false;
     QString FLastBuilt;
     // The main text the template check read: a finding's place in the

@@ -1,15 +1,29 @@
 #include "workpage/tworkpage.h"
 
+#include "batch/tagexport.h"
+#include "batch/tbatchbuild.h"
+#include "batch/tdiskoutputfolder.h"
+#include "batch/tfrmbatchbuild.h"
 #include "db/tprofilesmanager.h"
+#include "platform/iprompter.h"
+#include "settings/tqfoptions.h"
 #include "exception.h"
 #include "tags/twordlabel.h"
 #include "workpage/tstringgrid.h"
 #include "workpage/tworkarea.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 TWorkPage::TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, QWidget *parent)
-    : QWidget(parent), FArea(new TWorkArea(prompter, desktop, this)), FDatabase(database)
+    : QWidget(parent),
+      FPrompter(prompter),
+      FDesktop(desktop),
+      FArea(new TWorkArea(prompter, desktop, this)),
+      FDatabase(database)
 {
     setObjectName(QStringLiteral("WorkPage"));
     auto *layout = new QVBoxLayout(this);
@@ -153,4 +167,90 @@ void TWorkPage::AutoFill(int profileId)
     TProfilesManager(*FDatabase).GetAutoFillTags(profileId, tags);
     for (const TTagData &tag : tags)
         FArea->SetTagValue(tag.TagName, tag.TagValue);
+}
+
+bool TWorkPage::HasTags() const
+{
+    return !FArea->TemplateFileName().isEmpty() && FArea->Labels() && FArea->Labels()->Count() > 0;
+}
+
+QStringList TWorkPage::TagNames() const
+{
+    return FArea->Labels() ? DistinctTagNames(*FArea->Labels()) : QStringList();
+}
+
+QList<QPair<QString, QString>> TWorkPage::TagValues() const
+{
+    QList<QPair<QString, QString>> values;
+    QHash<QString, qsizetype> indexOf;
+    for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r) {
+        const TWordLabel *label = FArea->WorkGrid->Object(r);
+        if (!label)
+            continue;
+        const QString value = FArea->WorkGrid->Cell(2, r);
+        const auto known = indexOf.constFind(label->TagName);
+        if (known == indexOf.cend()) {
+            indexOf.insert(label->TagName, values.size());
+            values.append({label->TagName, value});
+        } else if (values[*known].second.isEmpty()) {
+            values[*known].second = value;
+        }
+    }
+    return values;
+}
+
+QString TWorkPage::defaultOutputFolder() const
+{
+    return AppOptions ? AppOptions->GetOutputFolder()
+                      : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+            + QStringLiteral("/Quillform");
+}
+
+void TWorkPage::BuildFromTable()
+{
+    if (IsBusy() || !HasTags())
+        return;
+    // A tag that a row has no column for takes what is typed on the page.
+    QHash<const TWordLabel *, QString> typed;
+    for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r)
+        if (const TWordLabel *label = FArea->WorkGrid->Object(r))
+            typed.insert(label, FArea->WorkGrid->Cell(2, r));
+    TBatchJob job;
+    job.TemplateFileName = FArea->TemplateFileName();
+    job.Labels = FArea->Labels();
+    job.MergeTags = FArea->MergeTags();
+    job.Stories = FArea->AllStories() ? TStories::All : TStories::Main;
+    job.Fallback = [typed](const TWordLabel &label) { return typed.value(&label); };
+    TDiskOutputFolder folder;
+    TfrmBatchBuild dialog(FPrompter, FDesktop, folder, std::move(job), TagNames(), FDatabase,
+                          defaultOutputFolder(), this);
+    dialog.exec();
+}
+
+void TWorkPage::ExportTags()
+{
+    if (IsBusy() || !HasTags())
+        return;
+    const QString csvFilter = tr("CSV header row (*.csv)");
+    const QString jsonFilter = tr("JSON names and values (*.json)");
+    QString chosenFilter = csvFilter;
+    const QString suggested = QDir(defaultOutputFolder())
+                                  .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName()
+                                            + QStringLiteral(".csv"));
+    std::optional<QString> path =
+        FPrompter.chooseSaveFile(csvFilter + QStringLiteral(";;") + jsonFilter, suggested, &chosenFilter);
+    if (!path)
+        return;
+    // The extension decides; without one, the filter left chosen does.
+    const QString suffix = QFileInfo(*path).suffix().toLower();
+    bool json = suffix == QLatin1String("json");
+    if (suffix != QLatin1String("json") && suffix != QLatin1String("csv")) {
+        json = chosenFilter == jsonFilter;
+        *path += json ? QStringLiteral(".json") : QStringLiteral(".csv");
+    }
+    // The byte order mark tells spreadsheets that the names are UTF-8.
+    const QByteArray bytes = json ? TagValuesJson(TagValues())
+                                  : QByteArray("\xEF\xBB\xBF") + CsvLine(TagNames()).toUtf8() + "\r\n";
+    WriteExportFile(*path, bytes);
+    SetStatusText(tr("Tags exported to %1").arg(QFileInfo(*path).fileName()));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -46,6 +49,19 @@ public:
     // Writes the profile's values into every row of the same tag name; an id
     // of 0 or less does nothing. Throws when there is no database.
     void AutoFill(int profileId);
+    // Whether a template with tags is loaded (what a batch or an export needs).
+    bool HasTags() const;
+    // The distinct tag names, in the template's order.
+    QStringList TagNames() const;
+    // The grid's values by tag name, in the template's order; where rows of
+    // one name differ (per occurrence), the first value that is not empty.
+    QList<QPair<QString, QString>> TagValues() const;
+    // "Build from table...": the batch dialog for this page's template.
+    void BuildFromTable();
+    // "Export tags...": the tag names as a CSV header row, or the names and
+    // current values as JSON, by the extension or filter chosen. Throws
+    // when the file cannot be written.
+    void ExportTags();
 
 signals:
     void OnTemplateLoaded(TWorkPage *page, const QString &fileName);
@@ -58,6 +74,10 @@ private:
     void WorkGridSelectCell(int column, int row, bool &allow);
     void changeSelectedTag(const std::function<void(TWordLabel &)> &change, bool repaint);
 
+    QString defaultOutputFolder() const;
+
+    IPrompter &FPrompter;
+    IDesktop *FDesktop;
     TWorkArea *FArea;
     TSQLiteDB *FDatabase;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// One CSV line of fields separated by commas, without the line break; a
+// field with a comma, semicolon, quote, line break, or spaces at either end
+// is put in quotes with its quotes doubled.
+QString CsvLine(const QStringList &fields);
+
+// A JSON object of names to values, in the order given, as `build --values`
+// reads it; a name given twice keeps its first value.
+QByteArray TagValuesJson(const QList<QPair<QString, QString>> &values);
+
+// Writes bytes to path through a temporary file renamed into place. Throws
+// Exception naming the file.
+void WriteExportFile(const QString &path, const QByteArray &bytes);

@@ -1,0 +1,363 @@
+#include "batch/tbatchbuild.h"
+
+#include "batch/ebatcherror.h"
+#include "batch/ioutputfolder.h"
+#include "batch/tcsvtable.h"
+#include "batch/tnamepattern.h"
+#include "db/tprofilesmanager.h"
+#include "docengine/savedocument.h"
+#include "docengine/tlibreofficeconverter.h"
+#include "tags/documentbuild.h"
+#include "tags/tlabelslist.h"
+#include "tags/twordlabel.h"
+#include "tags/twordreport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Numbering a clashing name stops somewhere: a folder holding thousands of
+// documents of one name is a mistake worth reporting.
+constexpr int MaxClashNumber = 9999;
+
+bool namesATag(const QString &column, const QStringList &tagNames)
+{
+    return std::any_of(tagNames.cbegin(), tagNames.cend(),
+                       [&column](const QString &tag) { return SameTagName(tag, column); });
+}
+
+// Removes the work folder on every path out of the batch.
+class TWorkFolder {
+public:
+    TWorkFolder(IOutputFolder &folder, const QString &outputFolder)
+        : FFolder(folder), FPath(folder.makeWorkFolder(outputFolder)) {}
+    ~TWorkFolder() { FFolder.removeWorkFolder(FPath); }
+    TWorkFolder(const TWorkFolder &) = delete;
+    TWorkFolder &operator=(const TWorkFolder &) = delete;
+    const QString &path() const { return FPath; }
+
+private:
+    IOutputFolder &FFolder;
+    QString FPath;
+};
+
+// Moves a finished document into the output folder under base.extension,
+// or base (2).extension and so on where that name is taken.
+QString deliver(IOutputFolder &folder, const QString &from, const QString &outputFolder, const QString &base,
+                const QString &extension)
+{
+    const QDir dir(outputFolder);
+    for (int n = 1; n <= MaxClashNumber; ++n) {
+        const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
+        const QString target = dir.filePath(name + QLatin1Char('.') + extension);
+        QString error;
+        switch (folder.moveNoReplace(from, target, &error)) {
+        case IOutputFolder::TMoveResult::Moved:
+            return target;
+        case IOutputFolder::TMoveResult::Exists:
+            continue;
+        case IOutputFolder::TMoveResult::Failed:
+            throw EBatchError(QStringLiteral("%1: cannot be written (%2)").arg(target, error));
+        }
+    }
+    throw EBatchError(QStringLiteral("%1: every name from \"%2\" to \"%2 (%3)\" is taken")
+                          .arg(outputFolder, base + QLatin1Char('.') + extension)
+                          .arg(MaxClashNumber));
+}
+
+// The column of each tag name, worked out once for all rows that have the
+// same columns: looking values up by name for every tag of every row would
+// cost tags x columns per row.
+class TColumnIndex {
+public:
+    // The cell index for name in row, or -1.
+    int indexOf(const TBatchRow &row, const QString &name)
+    {
+        if (row.Columns != FColumns) {
+            FColumns = row.Columns;
+            FByName.clear();
+            FLookup = TTagValues();
+            for (qsizetype i = 0; i < FColumns.size(); ++i)
+                FLookup.Set(FColumns[i], QString::number(i));
+        }
+        const auto cached = FByName.constFind(name);
+        if (cached != FByName.cend())
+            return *cached;
+        bool found = false;
+        const QString index = FLookup.ValueFor(name, &found);
+        const int column = found ? index.toInt() : -1;
+        FByName.insert(name, column);
+        return column;
+    }
+
+private:
+    QStringList FColumns;
+    TTagValues FLookup;
+    QHash<QString, int> FByName;
+};
+
+QString nameOf(const TNamePattern &pattern, const TBatchRow &row, TColumnIndex &columns)
+{
+    return pattern.NameFor(row.Number, [&](const QString &column) {
+        const int index = columns.indexOf(row, column);
+        return index >= 0 ? row.Cells.value(index) : QString();
+    });
+}
+
+} // namespace
+
+TTagValues TBatchRow::Values() const
+{
+    TTagValues values;
+    for (qsizetype i = 0; i < Columns.size() && i < Cells.size(); ++i)
+        values.Set(Columns[i], Cells[i]);
+    return values;
+}
+
+QStringList DistinctTagNames(const TLabelsList &labels)
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const TWordLabel *label : labels) {
+        if (seen.contains(label->TagName))
+            continue;
+        seen.insert(label->TagName);
+        names << label->TagName;
+    }
+    return names;
+}
+
+QList<TBatchRow> BatchRowsFromCsv(const TCsvTable &table, const QStringList &tagNames)
+{
+    QStringList keys;
+    bool anyTag = false;
+    for (const QString &cell : table.Header) {
+        QString key = cell;
+        if (!namesATag(key, tagNames) && namesATag(key.trimmed(), tagNames))
+            key = key.trimmed();
+        anyTag = anyTag || (!key.isEmpty() && namesATag(key, tagNames));
+        keys << key;
+    }
+    if (!anyTag)
+        throw EBatchError(QStringLiteral("%1: line %2: no column of the header names a tag of the template "
+                                         "(its tags: %3)")
+                              .arg(table.Source)
+                              .arg(table.HeaderLine)
+                              .arg(tagNames.join(QStringLiteral(", "))));
+    if (table.Records.isEmpty())
+        throw EBatchError(QStringLiteral("%1: there are no rows below the header").arg(table.Source));
+
+    QList<TBatchRow> rows;
+    for (const TCsvRecord &record : table.Records) {
+        TBatchRow row;
+        row.Number = int(rows.size()) + 1;
+        row.Line = record.Line;
+        row.Source = QStringLiteral("line %1").arg(record.Line);
+        row.Error = record.Error;
+        if (row.Error.isEmpty()) {
+            row.Columns = keys;
+            row.Cells = record.Cells;
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+QList<TBatchRow> BatchRowsFromProfiles(TSQLiteDB &db, const QStringList &tagNames)
+{
+    TProfilesManager profiles(db);
+    QList<TBatchRow> rows;
+    const int count = profiles.Count();
+    for (int i = 0; i < count; ++i) {
+        TProfileData profile;
+        profiles.GetProfile(i, profile);
+        TAutoFillTags tags;
+        profiles.GetAutoFillTags(profile.Id, tags);
+        TBatchRow row;
+        row.Number = i + 1;
+        row.Source = profile.Name;
+        for (const TTagData &tag : tags) {
+            row.Columns << tag.TagName;
+            row.Cells << tag.TagValue;
+        }
+        // Auto-fill writes each of the profile's values into every row of a
+        // matching name, so the last match wins; an exact key gives that.
+        for (const QString &name : tagNames) {
+            const auto last = std::find_if(tags.crbegin(), tags.crend(),
+                                           [&name](const TTagData &t) { return SameTagName(t.TagName, name); });
+            if (last != tags.crend()) {
+                row.Columns << name;
+                row.Cells << last->TagValue;
+            }
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+namespace {
+
+// What a run needs at every row: settled before the first document.
+struct TBatchRun {
+    const TBatchJob &Job;
+    IOutputFolder &Folder;
+    const IDocumentBackend &Template;
+    const TNamePattern &Pattern;
+    QString WorkFolder;
+    TSaveFormat SaveFormat;
+    QString BuiltExtension; // of the documents in the work folder
+    QString FinalExtension; // of the documents delivered
+    TColumnIndex Columns;
+};
+
+// Builds the row's document from a copy of the template into the work
+// folder under name. Throws what the engine throws.
+void buildRow(TBatchRun &run, const TBatchRow &row, const QString &name)
+{
+    TWordReport word;
+    word.OpenBackend(run.Template.Clone(), false);
+    const QList<TBuildRow> buildRows =
+        RowsForLabels(*run.Job.Labels, run.Job.MergeTags, [&run, &row](const TWordLabel &label) {
+            const int column = run.Columns.indexOf(row, label.TagName);
+            if (column >= 0)
+                return row.Cells.value(column);
+            return run.Job.Fallback ? run.Job.Fallback(label) : QString();
+        });
+    for (const TBuildRow &b : buildRows)
+        word.ReplaceLabel(*b.Label, b.Value, run.Job.MergeTags);
+    word.CopyToNewDocument();
+    SaveDocumentAs(word.NewDocument()->Backend(), QDir(run.WorkFolder).filePath(name), run.SaveFormat);
+}
+
+// Converts the built documents of the rows still Built (their work names in
+// names) in one LibreOffice start and delivers them; cancelled, they are
+// Cancelled, and a row LibreOffice left out Failed.
+void convertAndDeliver(TBatchRun &run, const QList<TBatchRow> &rows, const QStringList &names,
+                       QList<TBatchRowResult> &results, const std::function<bool(int)> &reported)
+{
+    QStringList toConvert;
+    for (qsizetype i = 0; i < results.size(); ++i)
+        if (results[i].Status == TBatchStatus::Built)
+            toConvert << names[i];
+    const QString outName = QStringLiteral("converted");
+    bool finished = true;
+    QString failure;
+    try {
+        finished = TLibreOfficeConverter::ConvertAll(run.WorkFolder, toConvert, OutputFormatName(run.Job.Format),
+                                                     outName, reported);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    const QDir convertedDir(QDir(run.WorkFolder).filePath(outName));
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        TBatchRowResult &result = results[i];
+        if (result.Status != TBatchStatus::Built)
+            continue;
+        if (!finished) {
+            result.Status = TBatchStatus::Cancelled;
+            continue;
+        }
+        const QString converted =
+            convertedDir.filePath(QFileInfo(names[i]).completeBaseName() + QLatin1Char('.') + run.FinalExtension);
+        try {
+            if (!failure.isEmpty())
+                throw EBatchError(failure);
+            if (!QFileInfo(converted).isFile() || QFileInfo(converted).size() == 0)
+                throw EBatchError(QStringLiteral("LibreOffice could not convert the document into %1")
+                                      .arg(run.FinalExtension.toUpper()));
+            result.OutputPath = deliver(run.Folder, converted, run.Job.OutputFolder,
+                                        nameOf(run.Pattern, rows[i], run.Columns), run.FinalExtension);
+        } catch (const std::exception &e) {
+            result.Status = TBatchStatus::Failed;
+            result.Error = QString::fromUtf8(e.what());
+        }
+    }
+}
+
+} // namespace
+
+QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &rows, IOutputFolder &folder,
+                                const TBatchProgressFn &progress)
+{
+    Q_ASSERT(job.Labels);
+    const TNamePattern pattern(job.NamePattern, QFileInfo(job.TemplateFileName).completeBaseName(), job.Columns);
+    const bool convert = NeedsLibreOffice(job.Format);
+    if (convert && !LibreOfficeAvailable())
+        throw EBatchError(TLibreOfficeConverter::MissingForOutput(OutputFormatName(job.Format)));
+    std::unique_ptr<IDocumentBackend> opened;
+    if (!job.Template)
+        opened = OpenDocumentBackend(job.TemplateFileName, job.Stories);
+    const IDocumentBackend &templateDoc = job.Template ? *job.Template : *opened;
+    const QString native = templateDoc.NativeExtension();
+    if (job.Format == TOutputFormat::Docx && native != QLatin1String("docx"))
+        throw EBatchError(QStringLiteral("%1: a template of this kind cannot be built into .docx").arg(job.TemplateFileName));
+    const TWorkFolder work(folder, job.OutputFolder);
+
+    const bool toRtf = job.Format == TOutputFormat::Rtf;
+    const QString builtExtension = toRtf ? QStringLiteral("rtf") : native;
+    TBatchRun run{job,
+                  folder,
+                  templateDoc,
+                  pattern,
+                  work.path(),
+                  toRtf ? TSaveFormat::Rtf : TSaveFormat::Native,
+                  builtExtension,
+                  convert ? OutputFormatName(job.Format) : builtExtension,
+                  TColumnIndex()};
+
+    const int total = int(rows.size()) * (convert ? 2 : 1);
+    int done = 0;
+    bool cancelled = false;
+    const auto step = [&] {
+        ++done;
+        if (progress && !cancelled && !progress(done, total))
+            cancelled = true;
+    };
+    QList<TBatchRowResult> results;
+    QStringList names; // each row's document in the work folder
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const TBatchRow &row = rows[i];
+        TBatchRowResult result{row.Number, row.Line, row.Source, TBatchStatus::Built, {}, {}};
+        // Named by position: numbers come from the caller and need not be unique.
+        names << QStringLiteral("row-%1.%2").arg(i + 1).arg(run.BuiltExtension);
+        try {
+            if (cancelled)
+                result.Status = TBatchStatus::Cancelled;
+            else if (!row.Error.isEmpty())
+                throw EBatchError(row.Error);
+            else
+                buildRow(run, row, names.last());
+            if (result.Status == TBatchStatus::Built && !convert)
+                result.OutputPath = deliver(folder, QDir(run.WorkFolder).filePath(names.last()), job.OutputFolder,
+                                            nameOf(pattern, row, run.Columns), run.FinalExtension);
+        } catch (const std::exception &e) {
+            result.Status = TBatchStatus::Failed;
+            result.Error = QString::fromUtf8(e.what());
+        }
+        results.append(result);
+        if (result.Status != TBatchStatus::Cancelled)
+            step();
+    }
+    if (!convert)
+        return results;
+    if (cancelled) {
+        for (TBatchRowResult &result : results)
+            if (result.Status == TBatchStatus::Built)
+                result.Status = TBatchStatus::Cancelled;
+        return results;
+    }
+    const int builtSteps = done;
+    convertAndDeliver(run, rows, names, results, [&](int reported) {
+        while (done < builtSteps + reported && done < total)
+            step();
+        return !cancelled;
+    });
+    if (progress && !cancelled)
+        progress(total, total);
+    return results;
+}

@@ -1,0 +1,76 @@
+#include "batch/toutputformat.h"
+
+#include "docengine/idocumentbackend.h"
+#include "docengine/tlibreofficeconverter.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+std::optional<TOutputFormat> OutputFormatFromName(const QString &name)
+{
+    const QString lower = name.toLower();
+    if (lower == QLatin1String("docx"))
+        return TOutputFormat::Docx;
+    if (lower == QLatin1String("rtf"))
+        return TOutputFormat::Rtf;
+    if (lower == QLatin1String("pdf"))
+        return TOutputFormat::Pdf;
+    if (lower == QLatin1String("odt"))
+        return TOutputFormat::Odt;
+    return std::nullopt;
+}
+
+QString OutputFormatName(TOutputFormat format)
+{
+    switch (format) {
+    case TOutputFormat::Native: return {};
+    case TOutputFormat::Docx: return QStringLiteral("docx");
+    case TOutputFormat::Rtf: return QStringLiteral("rtf");
+    case TOutputFormat::Pdf: return QStringLiteral("pdf");
+    case TOutputFormat::Odt: return QStringLiteral("odt");
+    }
+    return {};
+}
+
+bool NeedsLibreOffice(TOutputFormat format)
+{
+    return format == TOutputFormat::Pdf || format == TOutputFormat::Odt;
+}
+
+bool LibreOfficeAvailable()
+{
+    return !TLibreOfficeConverter::FindSoffice().isEmpty();
+}
+
+QString BuiltExtensionFor(const QString &templateFileName)
+{
+    return QFileInfo(templateFileName).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("rtf")
+        : QStringLiteral("docx");
+}
+
+void ConvertBuiltDocument(const QString &source, const QString &target, TOutputFormat format)
+{
+    const QString name = OutputFormatName(format);
+    if (!LibreOfficeAvailable())
+        throw EWordError(WordConst::ErrUnsupported, target + QStringLiteral(": ") + TLibreOfficeConverter::MissingForOutput(name));
+    const auto copyInto = [&target](const QString &converted) {
+        QFile in(converted);
+        QSaveFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)
+            || out.write(in.readAll()) != in.size() || !out.commit())
+            throw EWordError(WordConst::ErrWriteFailed,
+                             QStringLiteral("%1: cannot be written (%2)").arg(target, out.errorString()));
+    };
+    try {
+        TLibreOfficeConverter::Convert(source, name, copyInto);
+    } catch (const EWordError &e) {
+        if (e.code() == WordConst::ErrWriteFailed && e.message().startsWith(target))
+            throw;
+        // The converter names its source, a temporary file the user never saw.
+        QString reason = e.message();
+        reason.replace(source + QStringLiteral(": "), QString());
+        throw EWordError(e.code(), QStringLiteral("%1: the conversion failed: %2").arg(target, reason));
+    }
+}

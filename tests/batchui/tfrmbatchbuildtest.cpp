@@ -1,0 +1,296 @@
+#include "qftest.h"
+
+#include "failingoutputfolder.h"
+#include "memorysettingsfile.h"
+#include "recordingdesktop.h"
+#include "scriptedprompter.h"
+
+#include "app/tfrmmdimain.h"
+#include "batch/tfrmbatchbuild.h"
+#include "db/tcustomfieldsmanager.h"
+#include "db/tprofilesmanager.h"
+#include "db/tsqlitedb.h"
+#include "docengine/idocumentbackend.h"
+#include "platform/tregistry.h"
+#include "settings/tqfoptions.h"
+#include "tags/tlabelslist.h"
+#include "tags/twordreport.h"
+#include "workpage/tstringgrid.h"
+#include "workpage/tworkarea.h"
+#include "workpage/tworkpage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList resultTexts(const QTreeWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(0) + QLatin1Char('|') + list->topLevelItem(i)->text(1) + QLatin1Char('|')
+                + list->topLevelItem(i)->text(2);
+    return texts;
+}
+
+bool itemEnabled(const QComboBox *combo, int index)
+{
+    return qobject_cast<QStandardItemModel *>(combo->model())->item(index)->isEnabled();
+}
+
+} // namespace
+
+class TfrmBatchBuildTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void buildsFromCsv();
+    void unwritableFolderIsReported();
+    void cancelStopsTheRest();
+    void buildsFromProfiles();
+    void formatChoices();
+    void pageExportsTags();
+    void mainWindowActionsFollowThePage();
+
+private:
+    std::unique_ptr<TfrmBatchBuild> dialog(const QString &fixture, IOutputFolder &folder, TSQLiteDB *db = nullptr);
+    QString outFolder() const { return FDir.filePath(QStringLiteral("out")); }
+    QString copyShippedDb();
+
+    QTemporaryDir FDir;
+    TScriptedPrompter FPrompter;
+    TRecordingDesktop FDesktop;
+    TLabelsList FLabels;
+};
+
+void TfrmBatchBuildTest::init()
+{
+    FPrompter = TScriptedPrompter();
+    FDesktop.opened.clear();
+    FLabels.Clear();
+    QDir(outFolder()).removeRecursively();
+}
+
+std::unique_ptr<TfrmBatchBuild> TfrmBatchBuildTest::dialog(const QString &fixture, IOutputFolder &folder, TSQLiteDB *db)
+{
+    const QString path = QfTest::fixturePath(fixture);
+    TWordReport word;
+    word.OpenDocument(path, false);
+    word.FindLabels(FLabels, QStringLiteral("{{"), QStringLiteral("}}"));
+    TBatchJob job;
+    job.TemplateFileName = path;
+    job.Labels = &FLabels;
+    auto form = std::make_unique<TfrmBatchBuild>(FPrompter, &FDesktop, folder, job, DistinctTagNames(FLabels), db,
+                                                 QString());
+    form->show();
+    return form;
+}
+
+QString TfrmBatchBuildTest::copyShippedDb()
+{
+    const QString path = FDir.filePath(QStringLiteral("profiles.db"));
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(QF_SHIPPED_DB), path);
+    return path;
+}
+
+void TfrmBatchBuildTest::buildsFromCsv()
+{
+    const QString csv = FDir.filePath(QStringLiteral("rows.csv"));
+    writeFile(csv, "Name;Order\nAnn;1\nBo\nCy;3\n");
+    TFailingOutputFolder folder;
+    auto form = dialog(QStringLiteral("cli-pandoc.docx"), folder);
+    QVERIFY(!form->btnBuild->isEnabled()); // no table, no folder yet
+    FPrompter.files << csv;
+    FPrompter.folders << outFolder();
+    QTest::mouseClick(form->btnChooseCsv, Qt::LeftButton);
+    QTest::mouseClick(form->btnChooseFolder, Qt::LeftButton);
+    QCOMPARE(form->edCsv->text(), csv);
+    QTest::keyClicks(form->edPattern, QStringLiteral("{Name} {Order}"));
+    form->cbFormat->setCurrentIndex(form->cbFormat->findData(QStringLiteral("rtf")));
+    QVERIFY(form->btnBuild->isEnabled());
+    QTest::mouseClick(form->btnBuild, Qt::LeftButton);
+
+    QVERIFY(FPrompter.errors.isEmpty());
+    QCOMPARE(resultTexts(form->lvResults),
+             (QStringList{"1|line 2|Ann 1.rtf", "2|line 3|Failed: line 3: 1 cells where the header has 2",
+                          "3|line 4|Cy 3.rtf"}));
+    QCOMPARE(form->lblSummary->text(), QStringLiteral("2 documents built, 1 row failed in %1.").arg(outFolder()));
+    QVERIFY(OpenDocumentBackend(outFolder() + QStringLiteral("/Cy 3.rtf"))->Text().contains(QStringLiteral("order 3 ships")));
+    QVERIFY(form->btnOpenFolder->isEnabled());
+    QTest::mouseClick(form->btnOpenFolder, Qt::LeftButton);
+    emit form->lvResults->itemActivated(form->lvResults->topLevelItem(2), 0);
+    emit form->lvResults->itemActivated(form->lvResults->topLevelItem(1), 0); // failed: nothing to open
+    QCOMPARE(FDesktop.opened, (QStringList{outFolder(), outFolder() + QStringLiteral("/Cy 3.rtf")}));
+}
+
+void TfrmBatchBuildTest::unwritableFolderIsReported()
+{
+    const QString csv = FDir.filePath(QStringLiteral("rows.csv"));
+    writeFile(csv, "Name\nAnn\n");
+    TFailingOutputFolder folder;
+    folder.failWorkFolder = true;
+    auto form = dialog(QStringLiteral("cli-pandoc.docx"), folder);
+    form->edCsv->setText(csv);
+    form->edFolder->setText(outFolder());
+    form->Build();
+    QCOMPARE(FPrompter.errors.size(), 1);
+    QVERIFY2(FPrompter.errors[0].startsWith(outFolder() + QStringLiteral(": documents cannot be written")),
+             qPrintable(FPrompter.errors[0]));
+    QCOMPARE(form->lvResults->topLevelItemCount(), 0);
+    QVERIFY(!QFileInfo::exists(outFolder()));
+    QVERIFY(form->btnBuild->isEnabled()); // the user can choose another folder
+}
+
+void TfrmBatchBuildTest::cancelStopsTheRest()
+{
+    const QString csv = FDir.filePath(QStringLiteral("rows.csv"));
+    writeFile(csv, "Name\nAnn\nBo\nCy\n");
+    TFailingOutputFolder folder;
+    auto form = dialog(QStringLiteral("cli-pandoc.docx"), folder);
+    form->edCsv->setText(csv);
+    form->edFolder->setText(outFolder());
+    bool closeDisabled = false;
+    connect(form.get(), &TfrmBatchBuild::ProgressChanged, this, [&](int done, int) {
+        closeDisabled = !form->btnClose->isEnabled() && !form->btnBuild->isEnabled();
+        if (done == 1)
+            QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    });
+    form->Build();
+    QVERIFY(closeDisabled);
+    QCOMPARE(resultTexts(form->lvResults),
+             (QStringList{"1|line 2|cli-pandoc-1.docx", "2|line 3|Cancelled", "3|line 4|Cancelled"}));
+    QCOMPARE(QDir(outFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"cli-pandoc-1.docx"});
+    QVERIFY(form->btnClose->isEnabled());
+}
+
+void TfrmBatchBuildTest::buildsFromProfiles()
+{
+    TSQLiteDB db(copyShippedDb(), true);
+    TProfilesManager profiles(db);
+    TCustomFieldsManager(db, profiles.AddProfile({0, QStringLiteral("Home"), QString()}))
+        .AddField({0, QStringLiteral("name"), QStringLiteral("Ann")});
+    TCustomFieldsManager(db, profiles.AddProfile({0, QStringLiteral("Work"), QString()}))
+        .AddField({0, QStringLiteral("Name"), QStringLiteral("Bo")});
+    TFailingOutputFolder folder;
+    auto form = dialog(QStringLiteral("cli-pandoc.docx"), folder, &db);
+    QVERIFY(form->rbProfiles->isEnabled());
+    QTest::mouseClick(form->rbProfiles, Qt::LeftButton, {}, QPoint(8, form->rbProfiles->height() / 2));
+    QVERIFY(form->rbProfiles->isChecked());
+    form->edFolder->setText(outFolder());
+    QTest::keyClicks(form->edPattern, QStringLiteral("{Name}"));
+    QTest::mouseClick(form->btnBuild, Qt::LeftButton);
+    QVERIFY(FPrompter.errors.isEmpty());
+    QCOMPARE(resultTexts(form->lvResults), (QStringList{"1|Home|Ann.docx", "2|Work|Bo.docx"}));
+    QVERIFY(OpenDocumentBackend(outFolder() + QStringLiteral("/Ann.docx"))->Text().contains(QStringLiteral("Dear Ann,")));
+}
+
+void TfrmBatchBuildTest::formatChoices()
+{
+    TFailingOutputFolder folder;
+    {
+        // An RTF template offers no .docx and starts on RTF.
+        auto form = dialog(QStringLiteral("rtf-pandoc.rtf"), folder);
+        QVERIFY(!itemEnabled(form->cbFormat, 0));
+        QCOMPARE(form->cbFormat->currentData().toString(), QStringLiteral("rtf"));
+        QVERIFY(!form->rbProfiles->isEnabled()); // no database
+    }
+    // Without LibreOffice, PDF and ODT are offered disabled, with a note saying why.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(FDir.filePath(QStringLiteral("nothing"))));
+    FLabels.Clear();
+    auto form = dialog(QStringLiteral("cli-pandoc.docx"), folder);
+    qputenv("PATH", path);
+    QVERIFY(itemEnabled(form->cbFormat, 0));
+    QVERIFY(!itemEnabled(form->cbFormat, 2));
+    QVERIFY(!itemEnabled(form->cbFormat, 3));
+    QVERIFY(form->lblFormatNote->isVisible());
+    QVERIFY(form->lblFormatNote->text().contains(QStringLiteral("need LibreOffice")));
+}
+
+void TfrmBatchBuildTest::pageExportsTags()
+{
+    TWorkPage page(FPrompter, nullptr, nullptr);
+    page.LoadTemplate(QfTest::fixturePath(QStringLiteral("cli-libreoffice.docx")), false);
+    QVERIFY(page.HasTags());
+    page.Area()->SetTagValue(QStringLiteral("Customer"), QStringLiteral("Ann \"A\""));
+    // The extension decides; without one, the filter left chosen does.
+    const QString csv = FDir.filePath(QStringLiteral("tags.csv"));
+    const QString json = FDir.filePath(QStringLiteral("values"));
+    FPrompter.saveFiles << QPair<QString, QString>(csv, QStringLiteral("JSON names and values (*.json)"))
+                        << QPair<QString, QString>(json, QStringLiteral("JSON names and values (*.json)"));
+    page.ExportTags();
+    page.ExportTags();
+    QVERIFY(FPrompter.errors.isEmpty());
+    QCOMPARE(readAll(csv), QByteArray("\xEF\xBB\xBF" "Customer,Company,city,City,Name,Small,Marked\r\n"));
+    const QJsonObject values = QJsonDocument::fromJson(readAll(json + QStringLiteral(".json"))).object();
+    QCOMPARE(values.keys().size(), 7);
+    QCOMPARE(values.value(QStringLiteral("Customer")).toString(), QStringLiteral("Ann \"A\""));
+    QCOMPARE(values.value(QStringLiteral("city")).toString(), QStringLiteral(""));
+}
+
+void TfrmBatchBuildTest::mainWindowActionsFollowThePage()
+{
+    const QString exeFolder = FDir.filePath(QStringLiteral("app"));
+    QDir().mkpath(exeFolder);
+    QFile::copy(QStringLiteral(QF_SHIPPED_DB), exeFolder + QStringLiteral("/qlform_db.db"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(FDir.path());
+    {
+        TfrmMDIMain window(FPrompter, FDesktop,
+                           std::make_unique<TRegistry>(QStringLiteral("/mem/settings.json"),
+                                                       std::make_shared<TMemorySettingsFile>()),
+                           exeFolder);
+        window.show();
+        QVERIFY(!window.actionBuildFromTable->isEnabled());
+        QVERIFY(!window.actionExportTags->isEnabled());
+        window.OpenTemplate(QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")));
+        QVERIFY(window.actionBuildFromTable->isEnabled());
+        QVERIFY(window.actionExportTags->isEnabled());
+        // Cancelling the file chooser writes nothing.
+        window.actionExportTags->trigger();
+        QCOMPARE(FPrompter.saveFilters.size(), 1);
+        // The action opens the dialog on the page's template, aimed at the output folder.
+        QString shownFolder;
+        QTimer::singleShot(0, this, [&shownFolder] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *form = qobject_cast<TfrmBatchBuild *>(w); form && form->isVisible()) {
+                    shownFolder = form->edFolder->text();
+                    form->btnClose->click();
+                }
+        });
+        window.actionBuildFromTable->trigger();
+        QCOMPARE(shownFolder, AppOptions->GetOutputFolder());
+        window.ClosePage(0);
+        QVERIFY(!window.actionBuildFromTable->isEnabled());
+    }
+    QDir::setCurrent(previous);
+}
+
+QF_TEST(TfrmBatchBuildTest)
+#include "tfrmbatchbuildtest.moc"
