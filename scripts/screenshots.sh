@@ -4,8 +4,9 @@
 # Takes: the main window with the sample offer loaded (.docx) and with the
 # sample letter loaded (.rtf); then a user's tour driven by xdotool: the
 # first start, a new profile in the profile editor (each of its pages), the
-# About box, the sample letter auto-filled from that profile, and the built
-# letter as the desktop's office application shows it. Installs Xvfb,
+# About box, the sample letter auto-filled from that profile, the batch and
+# options dialogs, and the built letter as the desktop's office application
+# shows it. Installs Xvfb,
 # ImageMagick and xdotool when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,8 +85,16 @@ tour() {
     sleep 4
     click 581 45                                  # Auto Fill
     snap tour-7-autofilled
+    xdotool key alt+o Down Return                 # Tools > Build from table...
+    snap tour-8-batch 1.5
+    xdotool key Escape; sleep 0.5
+    click 254 338                                 # the preview's caption, for the keyboard focus
+    xdotool key alt+o Up Return                   # Tools > Options
+    snap tour-9-options 1.5
+    xdotool key Escape; sleep 0.5
+    click 254 338
     xdotool key F9                                # Build: the letter goes to the office application
-    snap tour-8-built 12
+    snap tour-10-built 12
     stop_office
     kill $pid $xpid 2>/dev/null || true
     wait $pid $xpid 2>/dev/null || true
