@@ -10,6 +10,7 @@
 #include "tags/tagvalues.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
+#include "tags/templatecheck.h"
 #include "tags/twordreport.h"
 #include "tags/highlightpalette.h"
 #include "docengine/tlibreofficeconverter.h"
@@ -369,4 +370,52 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
     } catch (const std::exception &e) {
         return fail(err, e, 1);
     }
+}
+
+int RunCheck(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString templatePath;
+    TBrackets brackets;
+    bool allStories = false;
+    try {
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            if (args[i] == QLatin1String("--all-stories"))
+                allStories = true;
+            else if (takeBracket(args, i, brackets))
+                continue;
+            else if (args[i].startsWith(QLatin1String("--")) || !templatePath.isEmpty())
+                throw EUsage(QStringLiteral("check: unexpected argument '%1'").arg(args[i]));
+            else
+                templatePath = args[i];
+        }
+        if (templatePath.isEmpty())
+            throw EUsage(QStringLiteral("check needs a template"));
+    } catch (const EUsage &e) {
+        return fail(err, e, 2);
+    }
+
+    std::vector<TTemplateFinding> findings;
+    try {
+        TWordReport word;
+        word.SetAllStories(allStories);
+        word.OpenDocument(templatePath, false);
+        findings = CheckTemplate(word, brackets.Left, brackets.Right);
+        word.CloseDocument();
+    } catch (const std::exception &e) {
+        return fail(err, e, 1);
+    }
+    // A finding outside the main text has no position there: null.
+    out << "{\"template\": " << jsonString(templatePath) << ", \"findings\": [";
+    for (size_t i = 0; i < findings.size(); ++i) {
+        const TTemplateFinding &f = findings[i];
+        out << (i ? ",\n  " : "\n  ") << "{\"kind\": " << jsonString(FindingKindName(f.Kind))
+            << ", \"message\": " << jsonString(f.Message) << ", \"position\": ";
+        if (f.InMainText())
+            out << f.Position;
+        else
+            out << "null";
+        out << '}';
+    }
+    out << (findings.empty() ? "]}\n" : "\n]}\n");
+    return 0;
 }

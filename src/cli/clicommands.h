@@ -10,3 +10,7 @@ int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err);
 int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err);
 // One document per row of a CSV table; one JSON line per row on out.
 int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err);
+// The template check's findings as JSON, {"template": PATH, "findings":
+// [{"kind", "message", "position"}]}, where position is the 0-based place in
+// the main text and null for a finding outside it; 0 with or without findings.
+int RunCheck(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,5 +1,4 @@
 // quillform-cli: the template engine without the desktop.
-#include "checkcommand.h"
 #include "clicommands.h"
 #include "support/version.h"
 
