@@ -15,39 +15,8 @@ namespace {
 
 const QString kRootRels = QStringLiteral("_rels/.rels");
 
-bool endsWith(const char *text, const char *suffix)
-{
-    const size_t n = std::strlen(text), m = std::strlen(suffix);
-    return n >= m && std::strcmp(text + n - m, suffix) == 0;
-}
-
-// Markup compatibility repeats a text box's content in its fallback (VML for
-// older readers); only the first choice counts, or every tag would be twice.
-bool isFallback(const pugi::xml_node &node)
-{
-    return endsWith(node.name(), ":Fallback") || std::strcmp(node.name(), "Fallback") == 0;
-}
-
-QString folderOf(const QString &part)
-{
-    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash + 1);
-}
-
-QString relsOf(const QString &part)
-{
-    return folderOf(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1)
-        + QStringLiteral(".rels");
-}
-
-QString resolve(const QString &sourcePart, const QString &target)
-{
-    QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folderOf(sourcePart) + target;
-    path = QDir::cleanPath(path);
-    while (path.startsWith(QStringLiteral("../")))
-        path = path.mid(3);
-    return path;
-}
+using DocxXml::endsWith;
+using DocxXml::isFallback;
 
 struct TRelated {
     TStoryKind Kind;
@@ -102,7 +71,8 @@ private:
             for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
                 if (!endsWith(rel.attribute("Type").value(), "/officeDocument"))
                     continue;
-                const QString target = resolve(QString(), QString::fromUtf8(rel.attribute("Target").value()));
+                const QString target =
+                    DocxXml::resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").value()));
                 if (FPackage.contains(target))
                     return target;
             }
@@ -119,7 +89,7 @@ private:
                      {"/footnotes", TStoryKind::Footnote}, {"/endnotes", TStoryKind::Endnote},
                      {"/comments", TStoryKind::Comment}};
         std::vector<TRelated> related;
-        const auto rels = parse(relsOf(mainPart));
+        const auto rels = parse(DocxXml::relsPathOf(mainPart));
         if (!rels)
             return related;
         for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
@@ -128,7 +98,8 @@ private:
             for (const auto &kind : kinds) {
                 if (!endsWith(rel.attribute("Type").value(), kind.Suffix))
                     continue;
-                const QString part = resolve(mainPart, QString::fromUtf8(rel.attribute("Target").value()));
+                const QString part =
+                    DocxXml::resolveTarget(mainPart, QString::fromUtf8(rel.attribute("Target").value()));
                 const bool seen = std::any_of(related.cbegin(), related.cend(),
                                               [&](const TRelated &r) { return r.Part == part; });
                 if (!seen)

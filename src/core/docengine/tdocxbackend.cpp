@@ -19,6 +19,12 @@
 
 namespace {
 
+using DocxXml::endsWith;
+using DocxXml::isAlternateContent;
+using DocxXml::isFallback;
+using DocxXml::relsPathOf;
+using DocxXml::resolveTarget;
+
 // Elements of w:rPr in the order the schema demands; Word refuses a part
 // whose properties come in another order.
 constexpr const char *kRunPropertyOrder[] = {
@@ -54,35 +60,6 @@ int runPropertyRank(const char *local)
     return it == ranks.end() ? kKnownRunProperties : it->second;
 }
 
-QString partFolder(const QString &part)
-{
-    const int slash = part.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : part.left(slash + 1);
-}
-
-QString relsPathOf(const QString &part)
-{
-    return partFolder(part) + QStringLiteral("_rels/")
-        + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral(".rels");
-}
-
-// A relationship's target as a name inside the package.
-QString resolveTarget(const QString &sourcePart, const QString &target)
-{
-    QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1)
-                                                       : partFolder(sourcePart) + target;
-    path = QDir::cleanPath(path);
-    while (path.startsWith(QStringLiteral("../")))
-        path = path.mid(3);
-    return path;
-}
-
-bool endsWith(const char *text, const char *suffix)
-{
-    const size_t n = std::strlen(text), m = std::strlen(suffix);
-    return n >= m && std::strcmp(text + n - m, suffix) == 0;
-}
-
 // The byte index in UTF-8 text of a UTF-16 offset, counting as
 // QString::fromUtf8 does (four-byte sequences are two units).
 size_t utf8IndexOf(std::string_view text, int utf16Offset)
@@ -114,18 +91,6 @@ bool isAscii(const char *text, size_t size)
 bool isElement(const pugi::xml_node &node)
 {
     return node.type() == pugi::node_element;
-}
-
-// Markup compatibility repeats a text box in a fallback (VML for older
-// readers); only the first choice is read, or every tag would count twice.
-bool isFallback(const pugi::xml_node &node)
-{
-    return endsWith(node.name(), ":Fallback") || std::strcmp(node.name(), "Fallback") == 0;
-}
-
-bool isAlternateContent(const pugi::xml_node &node)
-{
-    return endsWith(node.name(), ":AlternateContent") || std::strcmp(node.name(), "AlternateContent") == 0;
 }
 
 // Calls f for each element below root in document order, without a stack

@@ -2,6 +2,9 @@
 
 #include "idocumentbackend.h"
 
+#include <QDir>
+
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -84,6 +87,47 @@ std::unique_ptr<pugi::xml_document> DocxXml::parsePartInPlace(QByteArray &data,
                                                               const QString &partName)
 {
     return parse(data, data.data(), fileName, partName);
+}
+
+bool DocxXml::endsWith(const char *text, const char *suffix)
+{
+    const size_t n = std::strlen(text), m = std::strlen(suffix);
+    return n >= m && std::strcmp(text + n - m, suffix) == 0;
+}
+
+namespace {
+
+QString partFolder(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+} // namespace
+
+QString DocxXml::relsPathOf(const QString &part)
+{
+    return partFolder(part) + QStringLiteral("_rels/") + part.mid(part.lastIndexOf(QLatin1Char('/')) + 1)
+        + QStringLiteral(".rels");
+}
+
+QString DocxXml::resolveTarget(const QString &sourcePart, const QString &target)
+{
+    QString path = target.startsWith(QLatin1Char('/')) ? target.mid(1) : partFolder(sourcePart) + target;
+    path = QDir::cleanPath(path);
+    while (path.startsWith(QStringLiteral("../")))
+        path = path.mid(3);
+    return path;
+}
+
+bool DocxXml::isFallback(const pugi::xml_node &node)
+{
+    return endsWith(node.name(), ":Fallback") || std::strcmp(node.name(), "Fallback") == 0;
+}
+
+bool DocxXml::isAlternateContent(const pugi::xml_node &node)
+{
+    return endsWith(node.name(), ":AlternateContent") || std::strcmp(node.name(), "AlternateContent") == 0;
 }
 
 QByteArray DocxXml::serialise(const pugi::xml_document &document)

@@ -34,6 +34,23 @@ std::unique_ptr<pugi::xml_document> parsePart(const QByteArray &data, const QStr
 std::unique_ptr<pugi::xml_document> parsePartInPlace(QByteArray &data, const QString &fileName,
                                                      const QString &partName);
 
+// Whether text ends with suffix (relationship types, qualified names).
+bool endsWith(const char *text, const char *suffix);
+
+// The relationships part of a part: "word/_rels/document.xml.rels" for
+// "word/document.xml".
+QString relsPathOf(const QString &part);
+
+// A relationship's target, relative to its source part, as a name inside the
+// package; it never climbs above the package's root.
+QString resolveTarget(const QString &sourcePart, const QString &target);
+
+// Markup compatibility repeats content such as a text box in a fallback for
+// older readers (VML); only the first choice is read, or every tag would
+// count twice.
+bool isFallback(const pugi::xml_node &node);
+bool isAlternateContent(const pugi::xml_node &node);
+
 // The serialised document, UTF-8, without added indentation.
 QByteArray serialise(const pugi::xml_document &document);
 
