@@ -22,6 +22,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace {
 
 class EUsage : public Exception {
@@ -217,11 +219,12 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     try {
-        // PDF and ODT are converted from the document built in a private folder.
+        // PDF, ODT and the .docx of an RTF template are converted by LibreOffice
+        // from the document built in a private folder; without it, nothing is built.
         const std::optional<TOutputFormat> converted = OutputFormatFromName(QFileInfo(outputPath).suffix());
         if (!converted)
             throw Exception(QStringLiteral("%1: unsupported output type (use .docx, .rtf, .pdf or .odt)").arg(outputPath));
-        const bool convert = converted && NeedsLibreOffice(*converted);
+        const bool convert = NeedsConversion(*converted, BuiltExtensionFor(templatePath));
         if (convert && !LibreOfficeAvailable())
             throw Exception(outputPath + QStringLiteral(": ")
                             + TLibreOfficeConverter::MissingForOutput(OutputFormatName(*converted)));
@@ -244,8 +247,11 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         BuildDocument(options, rows);
         if (convert)
             ConvertBuiltDocument(builtPath, outputPath, *converted);
-        out << "Wrote " << outputPath << " (" << rows.size() << (merge ? " tags" : " tag occurrences")
-            << " filled)\n";
+        const qsizetype filled = std::count_if(rows.cbegin(), rows.cend(),
+                                               [](const TBuildRow &row) { return !row.Value.isEmpty(); });
+        const QString unit = merge ? QStringLiteral("tags") : QStringLiteral("tag occurrences");
+        out << "Wrote " << outputPath << " (" << filled << ' ' << unit << " filled, "
+            << rows.size() - filled << " removed for want of a value)\n";
         return 0;
     } catch (const std::exception &e) {
         return fail(err, e, 1);

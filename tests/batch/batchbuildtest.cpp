@@ -73,7 +73,7 @@ private slots:
     void cancel();
     void profilesAsRows();
     void pdfAndOdtInOneConversion();
-    void refusesImpossibleFormat();
+    void rtfTemplateIntoDocx();
 
 private:
     QList<TBatchRowResult> run(const QString &fixture, const QByteArray &csv, IOutputFolder &folder,
@@ -289,16 +289,17 @@ void BatchBuildTest::pdfAndOdtInOneConversion()
     }
 }
 
-void BatchBuildTest::refusesImpossibleFormat()
+void BatchBuildTest::rtfTemplateIntoDocx()
 {
+    if (TLibreOfficeConverter::FindSoffice().isEmpty())
+        QSKIP("LibreOffice is not installed");
     TFailingOutputFolder folder;
-    try {
-        run(QStringLiteral("rtf-pandoc.rtf"), "Name\nAnn\n", folder, {}, TOutputFormat::Docx);
-        QFAIL("an RTF template was built into .docx");
-    } catch (const EBatchError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral("cannot be built into .docx")), qPrintable(e.message()));
-    }
-    QCOMPARE(outFiles(), QStringList());
+    const auto results = run(QStringLiteral("rtf-pandoc.rtf"), "Name\nAnn\n", folder, QStringLiteral("{Name}"),
+                             TOutputFormat::Docx);
+    QCOMPARE(statuses(results), QStringList{"Ann.docx"});
+    const auto built = OpenDocumentBackend(results[0].OutputPath);
+    QCOMPARE(built->NativeExtension(), QStringLiteral("docx"));
+    QVERIFY2(built->Text().contains(QStringLiteral("Ann")), qPrintable(built->Text()));
 }
 
 QF_TEST(BatchBuildTest)

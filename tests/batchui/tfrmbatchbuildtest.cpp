@@ -7,6 +7,7 @@
 
 #include "app/tfrmmdimain.h"
 #include "batch/tfrmbatchbuild.h"
+#include "batch/toutputformat.h"
 #include "db/tcustomfieldsmanager.h"
 #include "db/tprofilesmanager.h"
 #include "db/tsqlitedb.h"
@@ -214,15 +215,20 @@ void TfrmBatchBuildTest::formatChoices()
 {
     TFailingOutputFolder folder;
     {
-        // An RTF template offers no .docx and starts on RTF.
+        // An RTF template starts on RTF; its .docx comes through LibreOffice.
         auto form = dialog(QStringLiteral("rtf-pandoc.rtf"), folder);
-        QVERIFY(!itemEnabled(form->cbFormat, 0));
+        QCOMPARE(itemEnabled(form->cbFormat, 0), LibreOfficeAvailable());
         QCOMPARE(form->cbFormat->currentData().toString(), QStringLiteral("rtf"));
         QVERIFY(!form->rbProfiles->isEnabled()); // no database
     }
     // Without LibreOffice, PDF and ODT are offered disabled, with a note saying why.
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(FDir.filePath(QStringLiteral("nothing"))));
+    {
+        FLabels.Clear();
+        auto form = dialog(QStringLiteral("rtf-pandoc.rtf"), folder);
+        QVERIFY(!itemEnabled(form->cbFormat, 0));
+    }
     FLabels.Clear();
     auto form = dialog(QStringLiteral("cli-pandoc.docx"), folder);
     qputenv("PATH", path);

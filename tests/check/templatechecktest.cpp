@@ -136,8 +136,14 @@ void TemplateCheckTest::mainTextFindings_data()
     const QString lb = QStringLiteral("{{"), rb = QStringLiteral("}}");
     QTest::newRow("clean") << "Dear {{Name}}, on {{Date}}." << lb << rb << QStringList() << QList<int>()
                            << QStringList();
-    QTest::newRow("overlapping brackets make two tags")
-        << "{{{A}}}" << lb << rb << QStringList() << QList<int>() << QStringList();
+    QTest::newRow("overlapping brackets make two overlapping tags")
+        << "{{{A}}}" << lb << rb << QStringList{"nested"} << QList<int>{1} << QStringList{"{{A}}}"};
+    QTest::newRow("tag inside a tag")
+        << "{{if({{Company_Name}},==,X)}} {{B}}" << lb << rb << QStringList{"nested"} << QList<int>{5}
+        << QStringList{"“{{if({{Company_Name}}” and “{{Company_Name}},==,X)}}”"};
+    QTest::newRow("single braces around a tag")
+        << "{{ Tag1 }}" << "{" << "}" << QStringList{"nested"} << QList<int>{1}
+        << QStringList{"{ Tag1 }}"};
     QTest::newRow("unclosed at the end")
         << "{{A}} and {{Customer" << lb << rb << QStringList{"unclosed"} << QList<int>{10}
         << QStringList{"{{Customer"};
@@ -163,6 +169,9 @@ void TemplateCheckTest::mainTextFindings_data()
     QTest::newRow("case clash")
         << "{{Name}} {{NAME}} {{Other}} {{name}} {{Name}}" << lb << rb << QStringList{"case-clash"}
         << QList<int>{9} << QStringList{"{{Name}}”, “{{NAME}}” and “{{name}}"};
+    QTest::newRow("spaces around the name")
+        << "{{ name }} {{name}}" << lb << rb << QStringList{"case-clash"} << QList<int>{11}
+        << QStringList{"{{ name }}” and “{{name}}"};
     QTest::newRow("non-ASCII case is no clash")
         << QString::fromUtf8("{{Größe}} {{GRÖSSE}} {{ä}} {{Ä}}") << lb << rb << QStringList()
         << QList<int>() << QStringList();

@@ -110,6 +110,8 @@ private slots:
     void buildPerOccurrence();
     void buildFromValuesFile();
     void rtfCopyAndRtfOutput();
+    void spacedNamesAndHonestSummary();
+    void rtfTemplateIntoDocx();
     void reportsErrors_data();
     void reportsErrors();
     void scanCsvHeader();
@@ -244,6 +246,45 @@ void QuillformCliTest::rtfCopyAndRtfOutput()
     run = cli({QStringLiteral("rtf"), copy, QStringLiteral("-o"), FDir.filePath(QStringLiteral("x.docx"))});
     QCOMPARE(run.Status, 1);
     QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("x.docx"))));
+}
+
+void QuillformCliTest::spacedNamesAndHonestSummary()
+{
+    // Jinja-style spacing inside the brackets; the name keeps its spaces.
+    const QString template_ = FDir.filePath(QStringLiteral("spaced.rtf"));
+    writeFile(template_, "{\\rtf1 Dear \\{\\{ name \\}\\}, \\{\\{ City\\}\\} \\{\\{Other\\}\\}\\par}");
+    TRun run = cli({QStringLiteral("scan"), template_});
+    const QJsonArray tags = QJsonDocument::fromJson(run.Out.toUtf8()).object().value(QStringLiteral("tags")).toArray();
+    QCOMPARE(tags[0].toObject().value(QStringLiteral("name")).toString(), QStringLiteral(" name "));
+
+    const QString out = FDir.filePath(QStringLiteral("spaced-out.rtf"));
+    run = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out, QStringLiteral("--set"),
+               QStringLiteral("name=Ann"), QStringLiteral("--set"), QStringLiteral("city=Oslo")});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    QCOMPARE(storyOf(out), QStringLiteral("Dear Ann, Oslo \r"));
+    QVERIFY2(run.Out.contains(QStringLiteral("(2 tags filled, 1 removed for want of a value)")), qPrintable(run.Out));
+}
+
+void QuillformCliTest::rtfTemplateIntoDocx()
+{
+    const QString template_ = QfTest::fixturePath(QStringLiteral("rtf-pandoc.rtf"));
+    const QString out = FDir.filePath(QStringLiteral("from-rtf.docx"));
+    const QStringList args{QStringLiteral("build"), template_, QStringLiteral("-o"), out,
+                           QStringLiteral("--set"), QStringLiteral("Name=Ann")};
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()
+        && QStandardPaths::findExecutable(QStringLiteral("libreoffice")).isEmpty()) {
+        // Refused before any work, saying what is missing.
+        const TRun run = cli(args);
+        QCOMPARE(run.Status, 1);
+        QVERIFY2(run.Err.contains(QStringLiteral("LibreOffice")), qPrintable(run.Err));
+        QSKIP("LibreOffice is not installed");
+    }
+    const TRun run = cli(args);
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    const auto built = OpenDocumentBackend(out);
+    QCOMPARE(built->NativeExtension(), QStringLiteral("docx"));
+    QVERIFY2(built->Text().contains(QStringLiteral("Ann")) && !built->Text().contains(QStringLiteral("{{Name}}")),
+             qPrintable(built->Text()));
 }
 
 void QuillformCliTest::reportsErrors_data()

@@ -44,6 +44,12 @@ void TRtfReaderTest::mainText_data()
         << "xy<p>";
     QTest::newRow("field result is text, instruction is not")
         << QByteArray("{\\rtf1{\\field{\\*\\fldinst PAGE \\\\* x}{\\fldrslt 7}} p.\\par}") << "7 p.<p>";
+    QTest::newRow("an object's result is text, its data and class are not")
+        << QByteArray("{\\rtf1 a{\\object\\objemb{\\*\\objclass Word.Document.8}{\\*\\objdata 0105}"
+                      "\\objw100{\\result{\\pard Dear \\{\\{Name\\}\\}\\par}}}b\\par}")
+        << "aDear {{Name}}<p>b<p>";
+    QTest::newRow("a result outside an object is not text")
+        << QByteArray("{\\rtf1 a{\\*\\foo{\\result hidden}}b\\par}") << "ab<p>";
     QTest::newRow("unknown starred destination skipped, plain unknown word ignored")
         << QByteArray("{\\rtf1{\\*\\foo hidden{\\b deeper}}\\bar1 shown\\par}") << "shown<p>";
     QTest::newRow("unicode with default fallback of one")

@@ -286,7 +286,8 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
 {
     Q_ASSERT(job.Labels);
     const TNamePattern pattern(job.NamePattern, QFileInfo(job.TemplateFileName).completeBaseName(), job.Columns);
-    const bool convert = NeedsLibreOffice(job.Format);
+    // Known before the template opens: a .doc builds into .docx, like a .docx.
+    const bool convert = NeedsConversion(job.Format, BuiltExtensionFor(job.TemplateFileName));
     if (convert && !LibreOfficeAvailable())
         throw EBatchError(TLibreOfficeConverter::MissingForOutput(OutputFormatName(job.Format)));
     std::unique_ptr<IDocumentBackend> opened;
@@ -294,8 +295,6 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
         opened = OpenDocumentBackend(job.TemplateFileName, job.Stories);
     const IDocumentBackend &templateDoc = job.Template ? *job.Template : *opened;
     const QString native = templateDoc.NativeExtension();
-    if (job.Format == TOutputFormat::Docx && native != QLatin1String("docx"))
-        throw EBatchError(QStringLiteral("%1: a template of this kind cannot be built into .docx").arg(job.TemplateFileName));
     const TWorkFolder work(folder, job.OutputFolder);
 
     const bool toRtf = job.Format == TOutputFormat::Rtf;

@@ -38,6 +38,12 @@ bool NeedsLibreOffice(TOutputFormat format)
     return format == TOutputFormat::Pdf || format == TOutputFormat::Odt;
 }
 
+bool NeedsConversion(TOutputFormat format, const QString &builtExtension)
+{
+    return NeedsLibreOffice(format)
+        || (format == TOutputFormat::Docx && builtExtension.compare(QLatin1String("docx"), Qt::CaseInsensitive) != 0);
+}
+
 bool LibreOfficeAvailable()
 {
     return !TLibreOfficeConverter::FindSoffice().isEmpty();

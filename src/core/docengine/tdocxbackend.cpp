@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QVarLengthArray>
@@ -14,6 +15,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -144,8 +146,13 @@ public:
     const TWNames &W;
     QString Text;
     std::vector<TSegment> Segments;
+    // Where text sits in tables, for table styles; the first is outside any.
+    std::vector<TableParts::TCellPlace> Places{TableParts::TCellPlace{}};
+    QString DefaultTableStyle;
 
 private:
+    quint16 FPlace = 0; // of the text being walked
+    QHash<QString, quint16> FPlaceIndex;
     // Open complex fields; their instructions are not text.
     std::vector<bool> FFieldInResult;
     int FInstructionDepth = 0;
@@ -172,7 +179,7 @@ private:
     {
         if (text.isEmpty())
             return;
-        Segments.push_back({int(Text.size()), int(text.size()), kind, node, para, props});
+        Segments.push_back({int(Text.size()), int(text.size()), kind, FPlace, node, para, props});
         Text += text;
     }
 
@@ -188,7 +195,7 @@ private:
         else
             Text.append(QString::fromUtf8(utf8));
         if (Text.size() > start)
-            Segments.push_back({int(start), int(Text.size() - start), TSegKind::Text, t, para, props});
+            Segments.push_back({int(start), int(Text.size() - start), TSegKind::Text, FPlace, t, para, props});
     }
 
     void paragraph(const pugi::xml_node &p)
@@ -237,10 +244,86 @@ private:
 
     void table(const pugi::xml_node &tbl)
     {
-        forEachWrapped(tbl, "tr", [this](const pugi::xml_node &tr) {
-            forEachWrapped(tr, "tc", [this](const pugi::xml_node &tc) { cell(tc); });
-            add(TSegKind::RowEnd, tr, pugi::xml_node(), u"\r\a");
-        });
+        const pugi::xml_node tblPr = W.child(tbl, "tblPr");
+        QString style = QString::fromUtf8(W.val(W.child(tblPr, "tblStyle")));
+        if (style.isEmpty())
+            style = DefaultTableStyle;
+        const TTableLook look(W, W.child(tblPr, "tblLook"));
+        std::vector<pugi::xml_node> rows, cells;
+        forEachWrapped(tbl, "tr", [&rows](const pugi::xml_node &tr) { rows.push_back(tr); });
+        const quint16 outer = FPlace;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            cells.clear();
+            forEachWrapped(rows[r], "tc", [&cells](const pugi::xml_node &tc) { cells.push_back(tc); });
+            for (size_t c = 0; c < cells.size(); ++c) {
+                FPlace = style.isEmpty() ? 0 : placeOf({style, look.partsOf(r, rows.size(), c, cells.size())});
+                cell(cells[c]);
+            }
+            FPlace = outer;
+            add(TSegKind::RowEnd, rows[r], pugi::xml_node(), u"\r\a");
+        }
+    }
+
+    // Which parts of a table its style formats apart (w:tblLook).
+    struct TTableLook {
+        bool HeadRow = false, TotalRow = false, HeadCol = false, TotalCol = false;
+        bool HBands = true, VBands = true;
+
+        TTableLook(const TWNames &w, const pugi::xml_node &look)
+        {
+            if (!look)
+                return;
+            if (w.attr(look, "firstRow") || w.attr(look, "firstColumn") || w.attr(look, "noHBand")) {
+                const auto on = [&](const char *name) {
+                    return DocxValues::parseOnOffValue(w.attr(look, name).value());
+                };
+                HeadRow = on("firstRow");
+                TotalRow = on("lastRow");
+                HeadCol = on("firstColumn");
+                TotalCol = on("lastColumn");
+                HBands = !on("noHBand");
+                VBands = !on("noVBand");
+                return;
+            }
+            // The older form: one hexadecimal mask.
+            const uint bits = QByteArray(w.val(look)).toUInt(nullptr, 16);
+            HeadRow = bits & 0x0020;
+            TotalRow = bits & 0x0040;
+            HeadCol = bits & 0x0080;
+            TotalCol = bits & 0x0100;
+            HBands = !(bits & 0x0200);
+            VBands = !(bits & 0x0400);
+        }
+
+        quint16 partsOf(size_t row, size_t rows, size_t col, size_t cols) const
+        {
+            using namespace TableParts;
+            const bool first = HeadRow && row == 0, last = TotalRow && row + 1 == rows;
+            const bool left = HeadCol && col == 0, right = TotalCol && col + 1 == cols;
+            quint16 parts = 0;
+            // Bands count from the first row and column that are not headings.
+            if (HBands && !first)
+                parts |= ((row - (HeadRow ? 1 : 0)) % 2 == 0) ? Band1Horz : Band2Horz;
+            if (VBands && !left)
+                parts |= ((col - (HeadCol ? 1 : 0)) % 2 == 0) ? Band1Vert : Band2Vert;
+            parts |= (left ? FirstCol : 0) | (right ? LastCol : 0) | (first ? FirstRow : 0)
+                | (last ? LastRow : 0);
+            parts |= (first && right ? NeCell : 0) | (first && left ? NwCell : 0)
+                | (last && right ? SeCell : 0) | (last && left ? SwCell : 0);
+            return parts;
+        }
+    };
+
+    quint16 placeOf(const TableParts::TCellPlace &place)
+    {
+        const QString key = place.Style + QChar(char16_t(place.Parts + 1));
+        const auto known = FPlaceIndex.constFind(key);
+        if (known != FPlaceIndex.cend())
+            return *known;
+        if (Places.size() >= 0xFFFF)
+            return 0; // far more combinations than styles can tell apart
+        Places.push_back(place);
+        return FPlaceIndex[key] = quint16(Places.size() - 1);
     }
 
     // Rows and cells may sit inside content controls or custom XML.
@@ -529,6 +612,7 @@ void TDocxBackend::ensureIndex()
     if (FIndexValid)
         return;
     TWalker walker(FW);
+    walker.DefaultTableStyle = FStyles->defaultTableStyle();
     // Text takes about a third of its part's bytes; room for half keeps the
     // growing string from being copied over and over. Pages never written
     // cost no memory.
@@ -539,6 +623,7 @@ void TDocxBackend::ensureIndex()
         indexOtherStories(walker);
     FText = std::move(walker.Text);
     FSegments = std::move(walker.Segments);
+    FPlaces = std::move(walker.Places);
     FLastPara = {}; // its node may be gone, and another in its place
     FLastSegment = 0;
     FIndexValid = true;
@@ -619,12 +704,14 @@ const TRunProps &TDocxBackend::segmentProps(const TSegment &segment) const
         FLastParaStyle = segment.Para ? FW.val(FW.child(FW.child(segment.Para, "pPr"), "pStyle")) : "";
     }
     propsKey(FPropsKey, FLastParaStyle, rPr);
+    if (segment.Place)
+        (FPropsKey += '#') += std::to_string(segment.Place);
     const auto cached = FPropsCache.find(FPropsKey);
     if (cached != FPropsCache.end())
         return cached->second;
     const QString characterStyle = QString::fromUtf8(FW.val(FW.child(rPr, "rStyle")));
     TRunProps props = FStyles->effective(paragraphStyleOf(segment.Para), characterStyle,
-                                         FStyles->parseRunProps(rPr, FW));
+                                         FStyles->parseRunProps(rPr, FW), FPlaces[segment.Place]);
     return FPropsCache.emplace(FPropsKey, std::move(props)).first->second;
 }
 
@@ -702,7 +789,10 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
             fail(WordConst::ErrOutOfRange,
                  QStringLiteral("edit [%1, %2) lies outside the text (length %3)")
                      .arg(e.Start).arg(e.End).arg(length));
-        if (i > 0 && e.End > order[i - 1]->Start)
+        // An insertion where another edit starts would have to find its
+        // place in text that edit has already replaced.
+        const bool insertsAtNext = i > 0 && e.Start == e.End && e.End == order[i - 1]->Start;
+        if (i > 0 && (e.End > order[i - 1]->Start || insertsAtNext))
             fail(WordConst::ErrOutOfRange, QStringLiteral("edits [%1, %2) and [%3, %4) overlap")
                                                .arg(e.Start).arg(e.End)
                                                .arg(order[i - 1]->Start).arg(order[i - 1]->End));
@@ -719,8 +809,11 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
     if (!FStoryParts.empty())
         for (const TEdit *e : order)
             markEditedPart(e->Start);
-    for (const TEdit *e : order)
-        applyEdit(*e);
+    int appliedFrom = length + 1;
+    for (const TEdit *e : order) {
+        applyEdit(*e, appliedFrom);
+        appliedFrom = e->Start;
+    }
     if (!edits.empty()) {
         FIndexValid = false;
         FEdited = true;
@@ -964,14 +1057,19 @@ void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
     }
 }
 
-void TDocxBackend::applyEdit(const TEdit &edit)
+void TDocxBackend::applyEdit(const TEdit &edit, int appliedFrom)
 {
     if (edit.Format.isEmpty() && !edit.Text)
         return;
     const int s = edit.Start, e = edit.End;
     QVarLengthArray<pugi::xml_node, 4> runs, contents, marks;
     if (s < e) {
-        splitRunAt(e); // first, so the element holding s keeps its offsets
+        // First, so the element holding s keeps its offsets. Where the edit
+        // applied before this one starts right at e, it has already put a
+        // run boundary there, and the index no longer describes what
+        // follows: the elements it names at e may be gone.
+        if (e < appliedFrom)
+            splitRunAt(e);
         const TSplit first = splitRunAt(s);
         for (int i = segmentIndexAt(s); i < int(FSegments.size()) && FSegments[i].Start < e; ++i) {
             const TSegment &segment = FSegments[size_t(i)];
@@ -985,16 +1083,20 @@ void TDocxBackend::applyEdit(const TEdit &edit)
                 runs.push_back(node.parent());
         }
     }
-    for (const pugi::xml_node &run : runs)
+    for (const pugi::xml_node &run : runs) {
+        releaseContentControls(run);
         applyFormat(run, edit.Format);
+    }
     if (!edit.Text)
         return;
 
     pugi::xml_node target = runs.empty() ? createRunAt(s) : runs.front();
     if (!target)
         return;
-    if (runs.empty())
+    if (runs.empty()) {
+        releaseContentControls(target);
         applyFormat(target, edit.Format);
+    }
     // The new text goes where the span's first character was.
     pugi::xml_node anchor = contents.empty()
         ? target.append_child(FW.q("t").c_str())
@@ -1007,6 +1109,23 @@ void TDocxBackend::applyEdit(const TEdit &edit)
         if (run != target && isRunEmpty(run))
             run.parent().remove_child(run);
     writeText(anchor, *edit.Text);
+}
+
+void TDocxBackend::releaseContentControls(const pugi::xml_node &node)
+{
+    for (pugi::xml_node n = node.parent(); n && !FW.is(n, "body"); n = n.parent()) {
+        if (!FW.is(n, "sdtContent"))
+            continue;
+        pugi::xml_node sdtPr = FW.child(n.parent(), "sdtPr");
+        for (pugi::xml_node p = sdtPr.first_child(), next; p; p = next) {
+            next = p.next_sibling();
+            // A binding (w:dataBinding, w15:dataBinding) makes readers show
+            // the bound property instead of the content; placeholder text
+            // would show the value greyed out and select it whole.
+            if (isElement(p) && (endsWith(p.name(), "dataBinding") || FW.is(p, "showingPlcHdr")))
+                sdtPr.remove_child(p);
+        }
+    }
 }
 
 void TDocxBackend::mergeWithNextParagraph(pugi::xml_node para)

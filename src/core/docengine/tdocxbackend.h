@@ -50,6 +50,7 @@ public:
         int Start = 0;
         int Length = 0;
         TSegKind Kind = TSegKind::Text;
+        quint16 Place = 0; // index into FPlaces: where in a table the text sits
         pugi::xml_node Node; // w:t or a one-character run element; w:p, w:tc or w:tr for marks
         pugi::xml_node Para; // the paragraph, for its style
         pugi::xml_node Props; // the run's w:rPr, for text and characters
@@ -89,9 +90,14 @@ private:
     const TRunProps &segmentProps(const TSegment &segment) const;
     QString paragraphStyleOf(const pugi::xml_node &para) const;
 
-    void applyEdit(const TEdit &edit);
+    // appliedFrom: where the edit applied just before this one starts (the
+    // text at and after it has changed since the index was made).
+    void applyEdit(const TEdit &edit, int appliedFrom);
     TSplit splitRunAt(int pos);
     pugi::xml_node createRunAt(int pos);
+    // Content controls around node show what is written into them from now
+    // on: their binding to document properties and placeholder state go.
+    void releaseContentControls(const pugi::xml_node &node);
     void applyFormat(pugi::xml_node run, const TFormatChange &change);
     void writeText(pugi::xml_node anchor, const QString &text);
     pugi::xml_node splitParagraphAfter(const pugi::xml_node &node);
@@ -116,6 +122,7 @@ private:
     bool FIndexValid = false;
     QString FText;
     std::vector<TSegment> FSegments;
+    std::vector<TableParts::TCellPlace> FPlaces; // 0: outside tables
     // Effective formatting by what decides it (see propsKey): documents
     // repeat a few combinations thousands of times.
     mutable std::unordered_map<std::string, TRunProps> FPropsCache;

@@ -145,6 +145,35 @@ QString TThemeFonts::resolve(const char *designation) const
     return major ? MajorLatin : MinorLatin;
 }
 
+namespace {
+
+quint16 tablePartBit(const char *type)
+{
+    static constexpr std::pair<const char *, quint16> kParts[] = {
+        {"band1Vert", TableParts::Band1Vert}, {"band2Vert", TableParts::Band2Vert},
+        {"band1Horz", TableParts::Band1Horz}, {"band2Horz", TableParts::Band2Horz},
+        {"firstCol", TableParts::FirstCol},   {"lastCol", TableParts::LastCol},
+        {"firstRow", TableParts::FirstRow},   {"lastRow", TableParts::LastRow},
+        {"neCell", TableParts::NeCell},       {"nwCell", TableParts::NwCell},
+        {"seCell", TableParts::SeCell},       {"swCell", TableParts::SwCell},
+    };
+    for (const auto &[name, bit] : kParts)
+        if (std::strcmp(type, name) == 0)
+            return bit;
+    return 0; // wholeTable is the style's own w:rPr
+}
+
+// The font a name designates. LibreOffice writes the alternates it knows
+// for a font into the name ("Liberation Serif;Times New Roman"); the word
+// processor reports the first.
+QString firstFontName(const char *value)
+{
+    const char *end = std::strchr(value, ';');
+    return (end ? QString::fromUtf8(value, end - value) : QString::fromUtf8(value)).trimmed();
+}
+
+} // namespace
+
 TDocxStyles::TDocxStyles(const pugi::xml_document *styles, const pugi::xml_document *theme)
 {
     if (theme)
@@ -163,13 +192,19 @@ TDocxStyles::TDocxStyles(const pugi::xml_document *styles, const pugi::xml_docum
             FDefaultParagraphStyle = id;
         if (isDefault && std::strcmp(type, "character") == 0 && FDefaultCharacterStyle.isEmpty())
             FDefaultCharacterStyle = id;
+        if (isDefault && std::strcmp(type, "table") == 0 && FDefaultTableStyle.isEmpty())
+            FDefaultTableStyle = id;
         TStyle &record = FStyles[id];
         record.BasedOn = QString::fromUtf8(w.val(w.child(style, "basedOn")));
         record.Props = parseRunProps(w.child(style, "rPr"), w);
+        for (const pugi::xml_node &part : style.children(w.q("tblStylePr").c_str()))
+            if (const quint16 bit = tablePartBit(w.attr(part, "type").value()))
+                record.PartProps.emplace_back(bit, parseRunProps(w.child(part, "rPr"), w));
         FStylesHighlight = FStylesHighlight || record.Props.Highlight.value_or(0) != 0;
     }
     FStylesHighlight = FStylesHighlight || FDefaults.Highlight.value_or(0) != 0;
 }
+
 
 TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w) const
 {
@@ -185,7 +220,7 @@ TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w
                 const pugi::xml_attribute a = w.attr(e, attr);
                 const QString font = !a ? QString()
                     : std::strstr(attr, "Theme") ? FTheme.resolve(a.value())
-                                                 : QString::fromUtf8(a.value());
+                                                 : firstFontName(a.value());
                 if (!font.isEmpty()) {
                     props.Font = font;
                     break;
@@ -215,7 +250,7 @@ TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w
 
 // The style's own chain, base first: non-toggles inherit by override, and a
 // toggle takes its nearest definition in the chain.
-TRunProps TDocxStyles::chainProps(const QString &id, TRunProps *nearestToggles) const
+std::vector<const TDocxStyles::TStyle *> TDocxStyles::chainOf(const QString &id) const
 {
     std::vector<const TStyle *> chain;
     QSet<QString> seen;
@@ -229,6 +264,32 @@ TRunProps TDocxStyles::chainProps(const QString &id, TRunProps *nearestToggles) 
         chain.push_back(&*it);
         current = it->BasedOn;
     }
+    return chain;
+}
+
+// The whole table's formatting, then each part's in the order in which the
+// word processor lets one part win over another (the bits' order), each
+// along the style's chain from its base.
+TRunProps TDocxStyles::tableProps(const TableParts::TCellPlace &cell) const
+{
+    const std::vector<const TStyle *> chain = chainOf(cell.Style);
+    TRunProps props;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        props.overrideWith((*it)->Props);
+    for (quint16 bit = 1; bit && bit <= cell.Parts; bit = quint16(bit << 1)) {
+        if (!(cell.Parts & bit))
+            continue;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            for (const auto &[partBit, partProps] : (*it)->PartProps)
+                if (partBit == bit)
+                    props.overrideWith(partProps);
+    }
+    return props;
+}
+
+TRunProps TDocxStyles::chainProps(const QString &id, TRunProps *nearestToggles) const
+{
+    const std::vector<const TStyle *> chain = chainOf(id);
     TRunProps props;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         props.overrideWith((*it)->Props);
@@ -241,23 +302,28 @@ TRunProps TDocxStyles::chainProps(const QString &id, TRunProps *nearestToggles) 
     return props;
 }
 
-const TRunProps &TDocxStyles::styleBase(const QString &paragraphStyle,
-                                        const QString &characterStyle) const
+const TRunProps &TDocxStyles::styleBase(const QString &paragraphStyle, const QString &characterStyle,
+                                        const TableParts::TCellPlace &cell) const
 {
-    const QString key = paragraphStyle + QChar(0) + characterStyle;
+    QString key = paragraphStyle + QChar(0) + characterStyle;
+    if (!cell.Style.isEmpty())
+        key += QChar(0) + cell.Style + QChar(0) + QChar(char16_t(cell.Parts + 1));
     const auto cached = FBaseCache.constFind(key);
     if (cached != FBaseCache.constEnd())
         return *cached;
 
     const QString pId = paragraphStyle.isEmpty() ? FDefaultParagraphStyle : paragraphStyle;
     const QString cId = characterStyle.isEmpty() ? FDefaultCharacterStyle : characterStyle;
-    TRunProps base = FDefaults;
+    TRunProps below = FDefaults;
+    if (!cell.Style.isEmpty())
+        below.overrideWith(tableProps(cell));
+    TRunProps base = below;
     TRunProps pToggles, cToggles;
     base.overrideWith(chainProps(pId, &pToggles));
     base.overrideWith(chainProps(cId, &cToggles));
     // Toggles switch at each level of the hierarchy that turns them on.
     for (auto member : {&TRunProps::Bold, &TRunProps::Italic, &TRunProps::Strike}) {
-        std::optional<bool> value = FDefaults.*member;
+        std::optional<bool> value = below.*member;
         xorToggle(value, pToggles.*member);
         xorToggle(value, cToggles.*member);
         base.*member = value;
@@ -266,9 +332,9 @@ const TRunProps &TDocxStyles::styleBase(const QString &paragraphStyle,
 }
 
 TRunProps TDocxStyles::effective(const QString &paragraphStyle, const QString &characterStyle,
-                                 const TRunProps &direct) const
+                                 const TRunProps &direct, const TableParts::TCellPlace &cell) const
 {
-    TRunProps props = styleBase(paragraphStyle, characterStyle);
+    TRunProps props = styleBase(paragraphStyle, characterStyle, cell);
     props.overrideWith(direct);
     // What the word processor assumes when no part says anything.
     if (!props.Font)

@@ -30,14 +30,15 @@ enum class TDest : quint8 {
     DefaultChar,    // \*\defchp: the document's default character properties
     NestTableProps, // nested-table row properties; only \nestrow gives text
     Upr,            // \upr: the ANSI twin of a \*\ud group
-    ListText        // the label a list paragraph shows (\listtext, \pntext)
+    ListText,       // the label a list paragraph shows (\listtext, \pntext)
+    Object          // an embedded object in the main text: only its \result is text
 };
 
 enum class TOp : quint8 {
     None,
     // destinations
     DestSkip, FontTable, ColorTable, StyleSheet, DefChp, NestTableProps, Upr, Ud, ListText,
-    FieldResult,
+    Object, ObjectResult, FieldResult,
     // text
     Par, Sect, Line, Tab, Page, Cell, Row, NestCell, NestRow, Char, Unicode, UnicodeSkip, Bin,
     // character properties
@@ -61,13 +62,13 @@ const std::unordered_map<std::string_view, TWordInfo> &words()
         {"fonttbl", {TOp::FontTable}}, {"colortbl", {TOp::ColorTable}},
         {"stylesheet", {TOp::StyleSheet}}, {"defchp", {TOp::DefChp}},
         {"nesttableprops", {TOp::NestTableProps}}, {"upr", {TOp::Upr}}, {"ud", {TOp::Ud}},
-        {"fldrslt", {TOp::FieldResult}},
+        {"fldrslt", {TOp::FieldResult}}, {"result", {TOp::ObjectResult}},
         {"info", {TOp::DestSkip}}, {"pict", {TOp::DestSkip}}, {"header", {TOp::DestSkip}},
         {"headerl", {TOp::DestSkip}}, {"headerr", {TOp::DestSkip}}, {"headerf", {TOp::DestSkip}},
         {"footer", {TOp::DestSkip}}, {"footerl", {TOp::DestSkip}}, {"footerr", {TOp::DestSkip}},
         {"footerf", {TOp::DestSkip}}, {"footnote", {TOp::DestSkip}},
         {"annotation", {TOp::DestSkip}}, {"atnid", {TOp::DestSkip}},
-        {"atnauthor", {TOp::DestSkip}}, {"fldinst", {TOp::DestSkip}}, {"object", {TOp::DestSkip}},
+        {"atnauthor", {TOp::DestSkip}}, {"fldinst", {TOp::DestSkip}}, {"object", {TOp::Object}},
         {"objdata", {TOp::DestSkip}}, {"shp", {TOp::DestSkip}}, {"shpinst", {TOp::DestSkip}},
         {"shptxt", {TOp::DestSkip}}, {"shprslt", {TOp::DestSkip}}, {"do", {TOp::DestSkip}},
         {"xe", {TOp::DestSkip}}, {"tc", {TOp::DestSkip}}, {"tcn", {TOp::DestSkip}},
@@ -608,6 +609,14 @@ void TParser::word(const TRtfToken &token)
         } else {
             g.Dest = TDest::Skip;
         }
+        break;
+    case TOp::Object:
+        g.Dest = g.Dest == TDest::Main ? TDest::Object : TDest::Skip;
+        break;
+    case TOp::ObjectResult:
+        // What readers without the object's program show in its place.
+        if (g.Dest == TDest::Object)
+            g.Dest = TDest::Main;
         break;
     case TOp::FieldResult:
         break;

@@ -1,46 +1,67 @@
 #include "tags/tagvalues.h"
 
 namespace {
+
 char16_t foldAscii(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
+
+QString foldedAscii(const QString &text)
+{
+    QString folded = text;
+    for (QChar &c : folded)
+        c = QChar(foldAscii(c.unicode()));
+    return folded;
+}
+
 } // namespace
 
 bool SameTagName(const QString &a, const QString &b)
 {
-    if (a.size() != b.size())
+    const QStringView x = QStringView(a).trimmed(), y = QStringView(b).trimmed();
+    if (x.size() != y.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i].unicode()) != foldAscii(b[i].unicode()))
+    for (qsizetype i = 0; i < x.size(); ++i)
+        if (foldAscii(x[i].unicode()) != foldAscii(y[i].unicode()))
             return false;
     return true;
 }
 
+QString TTagValues::form(const QString &name, int level)
+{
+    switch (level) {
+    case 0: return name;
+    case 1: return foldedAscii(name);
+    case 2: return name.trimmed();
+    default: return foldedAscii(name.trimmed());
+    }
+}
+
 void TTagValues::Set(const QString &name, const QString &value)
 {
-    for (auto &entry : FValues) {
-        if (entry.first == name) {
-            entry.second = value;
-            return;
-        }
+    const auto exact = FIndex[0].constFind(name);
+    if (exact != FIndex[0].cend()) {
+        FValues[*exact].second = value;
+        return;
     }
+    const qsizetype index = FValues.size();
     FValues.append({name, value});
+    for (int level = 0; level < kForms; ++level)
+        FIndex[level].insert(form(name, level), index);
 }
 
 QString TTagValues::ValueFor(const QString &tagName, bool *found) const
 {
-    const QPair<QString, QString> *folded = nullptr;
-    for (const auto &entry : FValues) {
-        if (entry.first == tagName) {
+    for (int level = 0; level < kForms; ++level) {
+        const auto hit = FIndex[level].constFind(form(tagName, level));
+        if (hit != FIndex[level].cend()) {
             if (found)
                 *found = true;
-            return entry.second;
+            return FValues[*hit].second;
         }
-        if (SameTagName(entry.first, tagName))
-            folded = &entry;
     }
     if (found)
-        *found = folded != nullptr;
-    return folded ? folded->second : QString();
+        *found = false;
+    return {};
 }

@@ -26,6 +26,8 @@ QString FindingKindName(TFindingKind kind)
         return QStringLiteral("outside-main-text");
     case TFindingKind::EmptyName:
         return QStringLiteral("empty-name");
+    case TFindingKind::Nested:
+        return QStringLiteral("nested");
     }
     return {};
 }
@@ -64,9 +66,11 @@ QString excerptBefore(const QString &text, qsizetype to)
     return (cut ? QString(QChar(0x2026)) : QString()) + text.mid(start, to - start);
 }
 
-// The name as SameTagName compares it: ASCII letters in lower case.
+// The name as SameTagName compares it: ASCII letters in lower case, no
+// spaces around it.
 QString foldedName(QString name)
 {
+    name = name.trimmed();
     for (QChar &c : name)
         if (c.unicode() >= u'A' && c.unicode() <= u'Z')
             c = QChar(char16_t(c.unicode() + 32));
@@ -106,8 +110,15 @@ public:
         for (const auto &[start, end] : spans) {
             const QString story = spans.size() == 1 ? raw : raw.mid(start, end - start);
             const TPairing pairing = PairBrackets(story, FLeft, FRight);
-            for (const TPair &pair : pairing.Pairs)
-                checkTag(raw, {pair.Start + start, pair.End + start});
+            TPair last{-1, -1};
+            for (const TPair &pair : pairing.Pairs) {
+                const TPair here{pair.Start + start, pair.End + start};
+                if (!checkTag(raw, here))
+                    continue;
+                if (last.End > here.Start)
+                    nested(raw, last, here);
+                last = here;
+            }
             FOffset = start;
             checkStop(story, pairing);
             FOffset = 0;
@@ -142,13 +153,14 @@ private:
         FFindings.push_back({kind, message, int(position + FOffset), int(length)});
     }
 
-    void checkTag(const QString &raw, const TPair &pair)
+    // Whether the pair is a tag the scan lists.
+    bool checkTag(const QString &raw, const TPair &pair)
     {
         const QString tag = raw.mid(pair.Start, pair.End - pair.Start);
         // The same search the scan makes: a pair it does not find yields no tag.
         TWordRange range = FDocument.Range(int(pair.Start)).Duplicate();
         if (!range.Find().Execute(tag))
-            return;
+            return false;
         const QString name = TWordLabel::DeriveTagName(tag, FLeft, FRight);
         if (FSeenNames.insert(name).second)
             FNames.push_back({name, tag, range.Start()});
@@ -175,6 +187,21 @@ private:
                     .arg(what, quoted(shown(tag)), first),
                 range.Start(), tag.size());
         }
+        return true;
+    }
+
+    // Brackets inside a tag pair up with the ones around it: the two tags
+    // share text, and a build fills only the first of them.
+    void nested(const QString &raw, const TPair &outer, const TPair &inner)
+    {
+        const QString first = raw.mid(outer.Start, outer.End - outer.Start);
+        const QString second = raw.mid(inner.Start, inner.End - inner.Start);
+        FFindings.push_back(
+            {TFindingKind::Nested,
+             QStringLiteral("The tags %1 and %2 overlap: brackets inside a tag pair up with the ones "
+                            "around it. A build fills the first and leaves the second as it stands.")
+                 .arg(quoted(shown(first)), quoted(shown(second))),
+             int(inner.Start), int(second.size())});
     }
 
     // Where and why the scan stopped, when it stopped before the text ran
@@ -252,6 +279,8 @@ private:
         QStringList order;
         for (size_t i = 0; i < FNames.size(); ++i) {
             const QString key = foldedName(FNames[i].Name);
+            if (key.isEmpty())
+                continue; // reported as a tag without a name
             auto [it, added] = spellings.try_emplace(key);
             if (added)
                 order << key;
@@ -266,8 +295,8 @@ private:
                 tags << quoted(shown(FNames[i].TagText));
             const TNamed &second = FNames[group[1]];
             add(TFindingKind::CaseClash,
-                QStringLiteral("The tags %1 differ only in letter case: they get separate rows, but "
-                               "auto-fill and values given by name fill them alike.")
+                QStringLiteral("The tags %1 differ only in letter case or spaces around the name: they "
+                               "get separate rows, but auto-fill and values given by name fill them alike.")
                     .arg(tags.mid(0, tags.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
                          + tags.last()),
                 second.Position, second.TagText.size());

@@ -12,9 +12,10 @@ enum class TFindingKind {
     Unclosed,        // an opening bracket that nothing closes; the scan stops there
     StrayClose,      // a closing bracket that closes nothing; the scan stops there
     MixedFormat,     // a tag whose font or size changes inside it
-    CaseClash,       // tag names that differ only by ASCII letter case
+    CaseClash,       // tag names that differ only by ASCII letter case or spaces around them
     OutsideMainText, // a tag in a header, footer, note, comment or text box that is not filled
     EmptyName,       // a tag with nothing (or only spaces) between its brackets
+    Nested,          // a tag that shares text with the one before it; the build leaves it
 };
 
 struct TTemplateFinding {
@@ -30,7 +31,7 @@ struct TTemplateFinding {
 };
 
 // The kind as the command line prints it: "unclosed", "stray-close",
-// "mixed-format", "case-clash", "outside-main-text", "empty-name".
+// "mixed-format", "case-clash", "outside-main-text", "empty-name", "nested".
 QString FindingKindName(TFindingKind kind);
 
 // Checks the document open in the report with the given brackets, pairing

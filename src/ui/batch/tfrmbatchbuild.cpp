@@ -114,9 +114,9 @@ TfrmBatchBuild::TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFo
     lblFormatNote->setObjectName(QStringLiteral("lblFormatNote"));
     lblFormatNote->setWordWrap(true);
     const bool rtfTemplate = BuiltExtensionFor(FJob.TemplateFileName) == QLatin1String("rtf");
-    // An RTF template cannot become a .docx; PDF and ODT need LibreOffice.
-    setItemEnabled(cbFormat, 0, !rtfTemplate);
+    // PDF, ODT and an RTF template's .docx need LibreOffice.
     const bool libreOffice = LibreOfficeAvailable();
+    setItemEnabled(cbFormat, 0, !rtfTemplate || libreOffice);
     setItemEnabled(cbFormat, 2, libreOffice);
     setItemEnabled(cbFormat, 3, libreOffice);
     if (!libreOffice)

@@ -26,6 +26,8 @@ QString kindTitle(TFindingKind kind)
         return TFindingsPanel::tr("Not filled");
     case TFindingKind::EmptyName:
         return TFindingsPanel::tr("Tag without a name");
+    case TFindingKind::Nested:
+        return TFindingsPanel::tr("Overlapping tags");
     }
     return {};
 }
