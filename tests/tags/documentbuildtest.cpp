@@ -58,6 +58,21 @@ void DocumentBuildTest::tagValues()
     QVERIFY(!SameTagName(QStringLiteral("straße"), QStringLiteral("STRAßE").toLower() + QLatin1Char('x')));
     QVERIFY(!SameTagName(QStringLiteral("é"), QStringLiteral("É")));
     QVERIFY(SameTagName(QStringLiteral("First Name"), QStringLiteral("first name")));
+
+    // Spaces around a name, as Jinja-style templates write "{{ name }}": the
+    // closest spelling wins, whatever the order the values came in.
+    QVERIFY(SameTagName(QStringLiteral(" name "), QStringLiteral("Name")));
+    QVERIFY(!SameTagName(QStringLiteral("first name"), QStringLiteral("firstname")));
+    TTagValues spaced;
+    spaced.Set(QStringLiteral("NAME"), QStringLiteral("folded"));
+    spaced.Set(QStringLiteral(" name "), QStringLiteral("exact"));
+    spaced.Set(QStringLiteral("name"), QStringLiteral("trimmed"));
+    spaced.Set(QStringLiteral("City"), QStringLiteral("c"));
+    QCOMPARE(spaced.ValueFor(QStringLiteral(" name ")), QStringLiteral("exact"));
+    QCOMPARE(spaced.ValueFor(QStringLiteral(" NAME ")), QStringLiteral("exact"));
+    QCOMPARE(spaced.ValueFor(QStringLiteral("name  ")), QStringLiteral("trimmed"));
+    QCOMPARE(spaced.ValueFor(QStringLiteral("\tNaMe")), QStringLiteral("trimmed"));
+    QCOMPARE(spaced.ValueFor(QStringLiteral(" city")), QStringLiteral("c"));
 }
 
 void DocumentBuildTest::outputFormats()
