@@ -129,6 +129,21 @@ void TTemplatePatternsTest::fillsAdjacentTags_data()
     QTest::newRow("in a hyperlink")
         << para("<w:hyperlink w:anchor=\"x\">" + a + b + "</w:hyperlink>" + c) << false << "[A][B][C]\r";
     QTest::newRow("across paragraphs") << para(a) + para(b + c) << false << "[A]\r[B][C]\r";
+    QTest::newRow("tracked insertion and deletion inside a tag")
+        << para(a + "<w:ins w:id=\"1\" w:author=\"x\">" + run("{{") + "</w:ins>" + run("B")
+                + "<w:del w:id=\"2\" w:author=\"x\"><w:r><w:delText>old</w:delText></w:r></w:del>" + run("}}") + c)
+        << false << "[A][B][C]\r";
+    QTest::newRow("smart tag, custom XML and a simple field")
+        << para("<w:smartTag w:uri=\"u\" w:element=\"e\">" + a + "</w:smartTag><w:customXml w:element=\"c\">" + b
+                + "</w:customXml><w:fldSimple w:instr=\"MERGEFIELD C\">" + c + "</w:fldSimple>")
+        << false << "[A][B][C]\r";
+    QTest::newRow("rendered page break and no-proof runs")
+        << para("<w:r><w:lastRenderedPageBreak/><w:t>{{A}}</w:t></w:r>" + run("{{B}}", "<w:noProof/>")
+                + "<w:r><w:t>{{C</w:t><w:lastRenderedPageBreak/><w:t>}}</w:t></w:r>")
+        << false << "[A][B][C]\r";
+    QTest::newRow("tags in an inline content control")
+        << para("<w:sdt><w:sdtPr/><w:sdtContent>" + a + b + "</w:sdtContent></w:sdt>" + c) << false
+        << "[A][B][C]\r";
     QTest::newRow("in a text box")
         << para(run("x") + textBox(para(a + run("{{B") + bookmarked(run("}}")) + run("."))) + c) << true
         << "x[C]\r[A][B].\r";

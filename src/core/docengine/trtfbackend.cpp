@@ -386,7 +386,11 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
     out.reserve(FData.size() + qMax<qsizetype>(0, grow));
     int copied = 0;
     for (const TSplice &s : splices) {
-        Q_ASSERT(s.Start >= copied);
+        // Edits that touch (adjacent tags) meet at a byte; should two ever
+        // claim the same bytes, nothing is written rather than garbage.
+        if (s.Start < copied)
+            throw EWordError(WordConst::ErrOutOfRange,
+                             displayName() + QStringLiteral(": edits at byte %1 overlap").arg(s.Start));
         out.append(FData.constData() + copied, s.Start - copied);
         out.append(s.Bytes);
         copied = s.End;
