@@ -7,7 +7,7 @@
 #include "batch/toutputformat.h"
 #include "docengine/idocumentbackend.h"
 #include "tags/documentbuild.h"
-#include "tags/tagvalues.h"
+#include "tags/tagentries.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
 #include "tags/templatecheck.h"
@@ -82,23 +82,23 @@ void scanTemplate(const QString &path, const TBrackets &brackets, TLabelsList &l
     word.CloseDocument();
 }
 
-void readValuesFile(const QString &path, TTagValues &values)
+// Gives every label the formatting the entries set for it: first what the
+// values files give with each value, then the formats files on top.
+void applyFormats(TLabelsList &labels, bool merge, const TTagEntries &values, const TTagEntries &formats)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (doc.isNull())
-        throw Exception(QStringLiteral("%1: %2 at byte %3").arg(path, error.errorString()).arg(error.offset));
-    if (!doc.isObject())
-        throw Exception(QStringLiteral("%1: expected a JSON object of tag names and values").arg(path));
-    const QJsonObject object = doc.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString() && !it.value().isDouble())
-            throw Exception(QStringLiteral("%1: the value of \"%2\" is not text").arg(path, it.key()));
-        values.Set(it.key(), it.value().isString() ? it.value().toString()
-                                                   : QString::number(it.value().toDouble(), 'g', 15));
+    for (TWordLabel *label : labels) {
+        values.FormatFor(*label, !merge).ApplyTo(*label);
+        formats.FormatFor(*label, !merge).ApplyTo(*label);
+    }
+}
+
+// Reads each file into entries, later files adding to earlier ones.
+void readEntries(const QStringList &files, bool formatsOnly, TTagEntries &entries)
+{
+    for (const QString &file : files) {
+        const TTagEntries read = ReadTagEntries(file, formatsOnly);
+        for (const auto &[key, entry] : read.Entries())
+            entries.Set(key, entry);
     }
 }
 
@@ -174,9 +174,11 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
     TBrackets brackets;
     bool merge = true;
     bool allStories = false;
-    TTagValues values;
+    TTagEntries values;
+    TTagEntries formats;
     try {
         QStringList valueFiles;
+        QStringList formatFiles;
         QList<QPair<QString, QString>> sets;
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString &arg = args[i];
@@ -192,6 +194,8 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
                 sets.append({pair.left(eq), pair.mid(eq + 1)});
             } else if (arg == QLatin1String("--values")) {
                 valueFiles << takeValue(args, i);
+            } else if (arg == QLatin1String("--formats")) {
+                formatFiles << takeValue(args, i);
             } else if (arg == QLatin1String("--merge")) {
                 merge = true;
             } else if (arg == QLatin1String("--no-merge")) {
@@ -207,13 +211,13 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         if (templatePath.isEmpty() || outputPath.isEmpty())
             throw EUsage(QStringLiteral("build needs a template and -o OUTPUT"));
         try {
-            for (const QString &file : valueFiles)
-                readValuesFile(file, values);
+            readEntries(valueFiles, false, values);
+            readEntries(formatFiles, true, formats);
         } catch (const std::exception &e) {
             return fail(err, e, 1);
         }
         for (const auto &[name, value] : sets)
-            values.Set(name, value);
+            values.SetValue(name, value);
     } catch (const EUsage &e) {
         return fail(err, e, 2);
     }
@@ -237,8 +241,9 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         SaveFormatForPath(builtPath);
         TLabelsList labels;
         scanTemplate(templatePath, brackets, labels, allStories);
+        applyFormats(labels, merge, values, formats);
         const QList<TBuildRow> rows = RowsForLabels(
-            labels, merge, [&values](const TWordLabel &label) { return values.ValueFor(label.TagName); });
+            labels, merge, [&](const TWordLabel &label) { return values.ValueFor(label, !merge); });
         TBuildOptions options;
         options.TemplateFileName = templatePath;
         options.MergeTags = merge;
@@ -301,6 +306,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
     TBrackets brackets;
     bool merge = true;
     bool allStories = false;
+    QStringList formatFiles;
     try {
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString &arg = args[i];
@@ -308,6 +314,8 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
                 continue;
             if (arg == QLatin1String("--all-stories")) {
                 allStories = true;
+            } else if (arg == QLatin1String("--formats")) {
+                formatFiles << takeValue(args, i);
             } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
                 outputFolder = takeValue(args, i);
             } else if (arg == QLatin1String("--csv")) {
@@ -337,6 +345,8 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     try {
+        TTagEntries formats;
+        readEntries(formatFiles, true, formats);
         const TCsvTable table = ReadCsvFile(csvPath);
         // The template is opened and scanned once; every row starts from a copy.
         TWordReport word;
@@ -344,6 +354,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         word.OpenDocument(templatePath, false);
         TLabelsList labels;
         word.FindLabels(labels, brackets.Left, brackets.Right);
+        applyFormats(labels, merge, TTagEntries(), formats);
         const QList<TBatchRow> rows = BatchRowsFromCsv(table, DistinctTagNames(labels));
 
         TBatchJob job;

@@ -111,6 +111,11 @@ private slots:
     void buildFromValuesFile();
     void rtfCopyAndRtfOutput();
     void spacedNamesAndHonestSummary();
+    void buildWritesFormatting_data();
+    void buildWritesFormatting();
+    void formatsPerOccurrenceAndOnTop();
+    void refusesBadValuesFiles_data();
+    void refusesBadValuesFiles();
     void rtfTemplateIntoDocx();
     void reportsErrors_data();
     void reportsErrors();
@@ -263,6 +268,156 @@ void QuillformCliTest::spacedNamesAndHonestSummary()
     QVERIFY2(run.Status == 0, qPrintable(run.Err));
     QCOMPARE(storyOf(out), QStringLiteral("Dear Ann, Oslo \r"));
     QVERIFY2(run.Out.contains(QStringLiteral("(2 tags filled, 1 removed for want of a value)")), qPrintable(run.Out));
+}
+
+void QuillformCliTest::buildWritesFormatting_data()
+{
+    // An entry for {{Name}}, then what the value must read as; -1, "" and 0
+    // mean "as the template has it".
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QList<int>>("flags"); // bold, italic, underline, strike, highlight index
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<qint64>("color");
+    const QList<int> same{-1, -1, -1, -1, -1};
+    QTest::newRow("a string") << QByteArray(R"("Ann")") << same << "" << 0.0 << qint64(-1);
+    QTest::newRow("value alone") << QByteArray(R"({"value": "Ann"})") << same << "" << 0.0 << qint64(-1);
+    QTest::newRow("bold") << QByteArray(R"({"value": "Ann", "bold": true})") << QList<int>{1, -1, -1, -1, -1}
+                          << "" << 0.0 << qint64(-1);
+    QTest::newRow("italic") << QByteArray(R"({"value": "Ann", "italic": true})")
+                            << QList<int>{-1, 1, -1, -1, -1} << "" << 0.0 << qint64(-1);
+    QTest::newRow("underline") << QByteArray(R"({"value": "Ann", "underline": true})")
+                               << QList<int>{-1, -1, 1, -1, -1} << "" << 0.0 << qint64(-1);
+    QTest::newRow("strike") << QByteArray(R"({"value": "Ann", "strike": true})")
+                            << QList<int>{-1, -1, -1, 1, -1} << "" << 0.0 << qint64(-1);
+    QTest::newRow("font") << QByteArray(R"({"value": "Ann", "font": "Georgia"})") << same << "Georgia" << 0.0
+                          << qint64(-1);
+    QTest::newRow("size in halves") << QByteArray(R"({"value": "Ann", "size": 10.5})") << same << "" << 10.5
+                                    << qint64(-1);
+    QTest::newRow("colour") << QByteArray(R"({"value": "Ann", "color": "#C00000"})") << same << "" << 0.0
+                            << qint64(0x0000C0);
+    QTest::newRow("automatic colour") << QByteArray(R"({"value": "Ann", "color": "auto"})") << same << ""
+                                      << 0.0 << qint64(WordConst::wdColorAutomatic);
+    QTest::newRow("highlight") << QByteArray(R"({"value": "Ann", "highlight": "darkYellow"})")
+                               << QList<int>{-1, -1, -1, -1, 14} << "" << 0.0 << qint64(-1);
+    QTest::newRow("everything, off")
+        << QByteArray(R"({"value": "Ann", "font": "Courier New", "size": 9, "bold": false, "italic": false,
+                         "underline": false, "strike": false, "color": "#00FF00", "highlight": null})")
+        << QList<int>{0, 0, 0, 0, 0} << "Courier New" << 9.0 << qint64(0x00FF00);
+    QTest::newRow("everything, on")
+        << QByteArray(R"({"value": "Ann", "font": "Georgia", "size": 20, "bold": true, "italic": true,
+                         "underline": true, "strike": true, "color": "#0000FF", "highlight": "yellow"})")
+        << QList<int>{1, 1, 1, 1, 7} << "Georgia" << 20.0 << qint64(0xFF0000);
+}
+
+void QuillformCliTest::buildWritesFormatting()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QList<int>, flags);
+    QFETCH(QString, font);
+    QFETCH(double, size);
+    QFETCH(qint64, color);
+    const QString template_ = QfTest::fixturePath(QStringLiteral("cli-pandoc.docx"));
+    const QString values = FDir.filePath(QStringLiteral("format.json"));
+    writeFile(values, R"({"Name": )" + entry + "}");
+    const auto formatOfAnn = [](const QString &path) {
+        const auto doc = OpenDocumentBackend(path);
+        const int at = int(doc->Text().indexOf(QStringLiteral("Ann")));
+        return at < 0 ? TCharFormat() : doc->Format(at, at + 3);
+    };
+    for (const QString &extension : {QStringLiteral("docx"), QStringLiteral("rtf")}) {
+        const QString plain = FDir.filePath(QStringLiteral("plain.") + extension);
+        const QString out = FDir.filePath(QStringLiteral("formatted.") + extension);
+        QCOMPARE(cli({QStringLiteral("build"), template_, QStringLiteral("-o"), plain, QStringLiteral("--set"),
+                      QStringLiteral("Name=Ann")}).Status, 0);
+        const TRun run = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out,
+                              QStringLiteral("--values"), values});
+        QVERIFY2(run.Status == 0, qPrintable(run.Err));
+        const TCharFormat base = formatOfAnn(plain), f = formatOfAnn(out);
+        const QList<int> expected{flags[0] < 0 ? base.Bold : flags[0], flags[1] < 0 ? base.Italic : flags[1],
+                                  flags[2] < 0 ? base.Underline : flags[2], flags[3] < 0 ? base.StrikeThrough : flags[3],
+                                  flags[4] < 0 ? base.HighlightColorIndex : flags[4]};
+        QCOMPARE((QList<int>{f.Bold, f.Italic, f.Underline, f.StrikeThrough, f.HighlightColorIndex}), expected);
+        QCOMPARE(f.Name, font.isEmpty() ? base.Name : font);
+        QCOMPARE(f.Size, size == 0 ? base.Size : size);
+        QCOMPARE(qint64(f.Color), color < 0 ? qint64(base.Color) : color);
+    }
+}
+
+void QuillformCliTest::formatsPerOccurrenceAndOnTop()
+{
+    // Two occurrences of {{Name}}: the second gets its own value and colour,
+    // and a formats file makes both italic.
+    const QString template_ = FDir.filePath(QStringLiteral("twice.rtf"));
+    writeFile(template_, "{\\rtf1 \\{\\{Name\\}\\} and \\{\\{Name\\}\\}\\par}");
+    const QString values = FDir.filePath(QStringLiteral("twice.json")), formats = FDir.filePath(QStringLiteral("italic.json"));
+    writeFile(values, R"({"Name": "Ann", "name#2": {"value": "Bo", "color": "#FF0000"}})");
+    writeFile(formats, R"({"NAME": {"italic": true}})");
+    const QString out = FDir.filePath(QStringLiteral("twice-out.rtf"));
+    TRun run = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out, QStringLiteral("--no-merge"),
+                    QStringLiteral("--values"), values, QStringLiteral("--formats"), formats});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    const auto doc = OpenDocumentBackend(out);
+    QCOMPARE(doc->Text(), QStringLiteral("Ann and Bo\r"));
+    QCOMPARE(doc->Format(0, 3).Italic, 1);
+    QCOMPARE(doc->Format(8, 10).Italic, 1);
+    QCOMPARE(doc->Format(8, 10).Color, quint32(0x0000FF));
+    QVERIFY(doc->Format(0, 3).Color != quint32(0x0000FF));
+
+    // Merged, the occurrence key counts for nothing.
+    run = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out, QStringLiteral("--values"), values});
+    QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("Ann and Ann\r"));
+
+    // A batch applies the formats to every row.
+    const QString csv = FDir.filePath(QStringLiteral("names.csv"));
+    writeFile(csv, "Name\nCy\n");
+    const QString folder = FDir.filePath(QStringLiteral("formatted-batch"));
+    run = cli({QStringLiteral("batch"), template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"), folder,
+               QStringLiteral("--formats"), formats});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    const auto row = OpenDocumentBackend(folder + QStringLiteral("/twice-1.rtf"));
+    QCOMPARE(row->Text(), QStringLiteral("Cy and Cy\r"));
+    QCOMPARE(row->Format(7, 9).Italic, 1);
+}
+
+void QuillformCliTest::refusesBadValuesFiles_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("message");
+    const QString v = QStringLiteral("--values"), f = QStringLiteral("--formats");
+    QTest::newRow("unknown key") << v << QByteArray(R"({"Name": {"value": "A", "colour": "#000000"}})")
+                                 << R"(tag "Name": unknown key "colour")";
+    QTest::newRow("bad colour") << v << QByteArray(R"({"Name": {"color": "red"}})")
+                                << R"(tag "Name": "color" must be "#RRGGBB" or "auto")";
+    QTest::newRow("bad highlight") << v << QByteArray(R"({"Name": {"highlight": "pink"}})")
+                                   << R"(tag "Name": "highlight" must be null or one of)";
+    QTest::newRow("size out of range") << v << QByteArray(R"({"Name": {"size": 0}})")
+                                       << R"(tag "Name": "size" must be a number of points)";
+    QTest::newRow("bold as text") << v << QByteArray(R"({"Name": {"bold": "yes"}})")
+                                  << R"(tag "Name": "bold" must be true or false)";
+    QTest::newRow("number that lost digits") << v << QByteArray(R"({"Order": 12345678901234567890})")
+                                             << R"(tag "Order": the value is a number that cannot be kept)";
+    QTest::newRow("value in a formats file") << f << QByteArray(R"({"Name": {"value": "A"}})")
+                                             << R"(tag "Name": a formats file gives no "value")";
+    QTest::newRow("string in a formats file") << f << QByteArray(R"({"Name": "A"})")
+                                              << R"(tag "Name": a formats file gives formatting objects)";
+    QTest::newRow("not an object") << v << QByteArray(R"(["Name"])") << "expected a JSON object";
+}
+
+void QuillformCliTest::refusesBadValuesFiles()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, json);
+    QFETCH(QString, message);
+    const QString file = FDir.filePath(QStringLiteral("bad.json"));
+    writeFile(file, json);
+    const QString out = FDir.filePath(QStringLiteral("never.docx"));
+    const TRun run = cli({QStringLiteral("build"), QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")),
+                          QStringLiteral("-o"), out, option, file});
+    QCOMPARE(run.Status, 1);
+    QVERIFY2(run.Err.contains(file + QStringLiteral(": ")) && run.Err.contains(message), qPrintable(run.Err));
+    QVERIFY(!QFile::exists(out));
 }
 
 void QuillformCliTest::rtfTemplateIntoDocx()

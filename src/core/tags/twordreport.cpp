@@ -180,7 +180,8 @@ void TWordReport::ReplaceLabel(const TWordLabel &label, const QString &value, bo
     f.StrikeThrough = label.Font.Style.testFlag(TFontStyle::StrikeOut);
     f.Underline = label.Font.Style.testFlag(TFontStyle::Underline) ? WordConst::wdUnderlineSingle
                                                                    : WordConst::wdUnderlineNone;
-    f.Color = label.Font.Color;
+    // No colour at all is the automatic one (a values file's "auto").
+    f.Color = label.Font.Color == clNone ? WordConst::wdColorAutomatic : label.Font.Color;
     f.HighlightColorIndex = ColorToWordColorIndex(label.HighlightColor);
     FPending.push_back(std::move(request));
 }

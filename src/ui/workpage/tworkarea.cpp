@@ -438,7 +438,7 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
             font.setItalic(label->Font.Style.testFlag(TFontStyle::Italic));
             font.setUnderline(label->Font.Style.testFlag(TFontStyle::Underline));
             font.setStrikeOut(label->Font.Style.testFlag(TFontStyle::StrikeOut));
-            textColor = BgrToQColor(label->Font.Color);
+            textColor = label->Font.Color == clNone ? QColor(Qt::black) : BgrToQColor(label->Font.Color);
             const int width = QFontMetrics(font).horizontalAdvance(text);
             const TColor box = label->HighlightColor == clNone ? clWhite : label->HighlightColor;
             painter.fillRect(QRect(QPoint(rect.left() + 2, rect.top() + 2),
