@@ -5,6 +5,7 @@
 
 #include "docengine/tdocxbackend.h"
 #include "docengine/tdocxpackage.h"
+#include "docengine/tflowdocument.h"
 #include "tags/twordreport.h"
 
 #include <QFile>

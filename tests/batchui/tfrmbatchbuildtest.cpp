@@ -248,16 +248,21 @@ void TfrmBatchBuildTest::pageExportsTags()
     // The extension decides; without one, the filter left chosen does.
     const QString csv = FDir.filePath(QStringLiteral("tags.csv"));
     const QString json = FDir.filePath(QStringLiteral("values"));
-    FPrompter.saveFiles << QPair<QString, QString>(csv, QStringLiteral("JSON names and values (*.json)"))
-                        << QPair<QString, QString>(json, QStringLiteral("JSON names and values (*.json)"));
+    const QString jsonFilter = QStringLiteral("JSON names, values and formatting (*.json)");
+    FPrompter.saveFiles << QPair<QString, QString>(csv, jsonFilter) << QPair<QString, QString>(json, jsonFilter);
     page.ExportTags();
     page.ExportTags();
     QVERIFY(FPrompter.errors.isEmpty());
     QCOMPARE(readAll(csv), QByteArray("\xEF\xBB\xBF" "Customer,Company,city,City,Name,Small,Marked\r\n"));
     const QJsonObject values = QJsonDocument::fromJson(readAll(json + QStringLiteral(".json"))).object();
     QCOMPARE(values.keys().size(), 7);
-    QCOMPARE(values.value(QStringLiteral("Customer")).toString(), QStringLiteral("Ann \"A\""));
-    QCOMPARE(values.value(QStringLiteral("city")).toString(), QStringLiteral(""));
+    // The values file format: each tag's value with its formatting.
+    const QJsonObject customer = values.value(QStringLiteral("Customer")).toObject();
+    QCOMPARE(customer.value(QStringLiteral("value")).toString(), QStringLiteral("Ann \"A\""));
+    QCOMPARE(customer.value(QStringLiteral("font")).toString(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(customer.value(QStringLiteral("color")).toString(), QStringLiteral("#C00000"));
+    QVERIFY(customer.value(QStringLiteral("highlight")).isNull());
+    QCOMPARE(values.value(QStringLiteral("city")).toObject().value(QStringLiteral("value")).toString(), QString());
 }
 
 void TfrmBatchBuildTest::mainWindowActionsFollowThePage()

@@ -58,6 +58,7 @@ private slots:
     void formattingTheCurrentTag();
     void setTagValueFoldsAsciiOnly();
     void buildsTheDocument();
+    void savedValuesBuildTheSameDocument();
     void fillsOtherStoriesWhenAsked_data();
     void fillsOtherStoriesWhenAsked();
 
@@ -340,6 +341,60 @@ void TWorkPageTest::buildsTheDocument()
     page().BuildDocument();
     QCOMPARE(FDesktop.opened.size(), 2);
     QVERIFY(FDesktop.opened[1] != built);
+}
+
+void TWorkPageTest::savedValuesBuildTheSameDocument()
+{
+    // Typed and formatted per occurrence, saved, built; then a new page opens
+    // the file and builds the same document.
+    load(QStringLiteral("ui-abab.docx"), false);
+    grid().SetCell(2, 1, QStringLiteral("First A"));
+    grid().SetCell(2, 3, QStringLiteral("Second A"));
+    grid().SetCell(2, 5, QStringLiteral("9"));
+    grid().SetCurrentCell(2, 3);
+    page().ToggleTagItalic();
+    page().SetTagFontColor(0x0000C0);
+    page().SetTagHighlight(0x00FFFF);
+    const QString saved = FOutput.filePath(QStringLiteral("work"));
+    FPrompter.saveFiles << QPair<QString, QString>(saved, QString());
+    page().SaveValues();
+    QVERIFY(FPrompter.errors.isEmpty());
+    page().BuildDocument();
+    QCOMPARE(FDesktop.opened.size(), 1);
+    const QString first = OpenDocumentBackend(FDesktop.opened.first())->Text();
+
+    init();
+    load(QStringLiteral("ui-abab.docx"), false);
+    FPrompter.files << saved + QStringLiteral(".json");
+    page().OpenValues();
+    QCOMPARE(column(grid(), 2), (QStringList{"First A", "", "Second A", "", "9"}));
+    QVERIFY(FPrompter.messages.isEmpty());
+    page().BuildDocument();
+
+    QCOMPARE(FDesktop.opened.size(), 1);
+    const auto rebuilt = OpenDocumentBackend(FDesktop.opened.first());
+    const QString text = rebuilt->Text();
+    QCOMPARE(text, first);
+    QCOMPARE(text, QStringLiteral("First A and  then Second A.\rAgain  and 9.\r"));
+    const int at = int(text.indexOf(QLatin1String("Second A")));
+    const TCharFormat second = rebuilt->Format(at, at + 8);
+    QCOMPARE(second.Italic, 1);
+    QCOMPARE(second.Color, quint32(0x0000C0));
+    QCOMPARE(second.HighlightColorIndex, 7);
+    QCOMPARE(rebuilt->Format(0, 7).Italic, 0);
+
+    // Names the template does not have are reported, the rest still loads.
+    const QString other = FOutput.filePath(QStringLiteral("other.json"));
+    QFile file(other);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"Total": "7", "Nope": "x", "A#9": "y"})");
+    file.close();
+    FPrompter.files << other;
+    page().OpenValues();
+    QCOMPARE(grid().Cell(2, 5), QStringLiteral("7"));
+    QCOMPARE(FPrompter.messages.size(), 1);
+    QVERIFY2(FPrompter.messages.first().contains(QStringLiteral("Nope")) && !FPrompter.messages.first().contains(QStringLiteral("A#9")),
+             qPrintable(FPrompter.messages.first()));
 }
 
 void TWorkPageTest::fillsOtherStoriesWhenAsked_data()

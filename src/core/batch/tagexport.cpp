@@ -2,10 +2,7 @@
 
 #include "exception.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
-#include <QSet>
 
 namespace {
 
@@ -16,13 +13,6 @@ bool needsQuotes(const QString &field)
             || c == QLatin1Char('\r'))
             return true;
     return !field.isEmpty() && (field.front().isSpace() || field.back().isSpace());
-}
-
-QString jsonString(const QString &text)
-{
-    // QJsonDocument escapes exactly as JSON wants; take the value out of an object.
-    const QByteArray object = QJsonDocument(QJsonObject{{QStringLiteral("v"), text}}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(object.mid(5, object.size() - 6));
 }
 
 } // namespace
@@ -40,23 +30,6 @@ QString CsvLine(const QStringList &fields)
         quoted << QLatin1Char('"') + f + QLatin1Char('"');
     }
     return quoted.join(QLatin1Char(','));
-}
-
-QByteArray TagValuesJson(const QList<QPair<QString, QString>> &values)
-{
-    // Written by hand: QJsonObject sorts its keys, and the tags read best in
-    // the template's order.
-    QString text = QStringLiteral("{");
-    QSet<QString> seen;
-    for (const auto &[name, value] : values) {
-        if (seen.contains(name))
-            continue;
-        seen.insert(name);
-        text += (seen.size() == 1 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ")) + jsonString(name)
-            + QStringLiteral(": ") + jsonString(value);
-    }
-    text += seen.isEmpty() ? QStringLiteral("}\n") : QStringLiteral("\n}\n");
-    return text.toUtf8();
 }
 
 void WriteExportFile(const QString &path, const QByteArray &bytes)

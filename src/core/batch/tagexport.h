@@ -11,10 +11,6 @@
 // is put in quotes with its quotes doubled.
 QString CsvLine(const QStringList &fields);
 
-// A JSON object of names to values, in the order given, as `build --values`
-// reads it; a name given twice keeps its first value.
-QByteArray TagValuesJson(const QList<QPair<QString, QString>> &values);
-
 // Writes bytes to path through a temporary file renamed into place. Throws
 // Exception naming the file.
 void WriteExportFile(const QString &path, const QByteArray &bytes);

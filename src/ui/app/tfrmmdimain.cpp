@@ -162,8 +162,12 @@ void TfrmMDIMain::createActions()
     actionBuild = make(tr("Build"), tr("Build document"), themeIcon("system-run", QStyle::SP_MediaPlay));
     actionBuildFromTable = make(tr("Build from &table..."), tr("Build one document per row of a table or per profile"),
                                 themeIcon("x-office-spreadsheet", QStyle::SP_FileDialogListView));
-    actionExportTags = make(tr("E&xport tags..."), tr("Save the tag names as a CSV header or with their values as JSON"),
+    actionExportTags = make(tr("E&xport tags..."), tr("Save the tag names as a CSV header, or with their values and formatting as JSON"),
                             themeIcon("document-save-as", QStyle::SP_DialogSaveButton));
+    actionSaveValues = make(tr("&Save values..."), tr("Save the values typed and their formatting to finish or build later"),
+                            themeIcon("document-save", QStyle::SP_DialogSaveButton));
+    actionOpenValues = make(tr("Open &values..."), tr("Fill the page from a saved values file"),
+                            themeIcon("document-revert", QStyle::SP_DialogOpenButton));
     actEditProfiles = make(tr("Edit profiles"), tr("Edit profiles"));
     actionOptions = make(tr("Options"), tr("Show options"));
     actionHelp = make(tr("Help"), tr("View Help"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
@@ -205,6 +209,7 @@ void TfrmMDIMain::createActions()
         {actionLoadTemplateFrom, "actionLoadTemplateFrom"}, {actionEditTemplate, "actionEditTemplate"},
         {actAutoFill, "actAutoFill"}, {actionBuild, "actionBuild"}, {actEditProfiles, "actEditProfiles"},
         {actionBuildFromTable, "actionBuildFromTable"}, {actionExportTags, "actionExportTags"},
+        {actionSaveValues, "actionSaveValues"}, {actionOpenValues, "actionOpenValues"},
         {actionOptions, "actionOptions"}, {actionHelp, "actionHelp"}, {actionAbout, "actionAbout"},
         {actionClosePage, "actionClosePage"}, {actionCloseAllPage, "actionCloseAllPage"},
         {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actionLBLPrev, "actionLBLPrev"},
@@ -223,8 +228,11 @@ void TfrmMDIMain::createActions()
     connect(actionBuildFromTable, &QAction::triggered, this,
             [this] { withPage([](TWorkPage &p) { p.BuildFromTable(); }); });
     connect(actionExportTags, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ExportTags(); }); });
-    actionBuildFromTable->setEnabled(false);
-    actionExportTags->setEnabled(false);
+    connect(actionSaveValues, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.SaveValues(); }); });
+    connect(actionOpenValues, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.OpenValues(); }); });
+    actionSaveValues->setShortcut(QKeySequence::Save);
+    for (QAction *a : {actionBuildFromTable, actionExportTags, actionSaveValues, actionOpenValues})
+        a->setEnabled(false);
     connect(actEditProfiles, &QAction::triggered, this, [this] {
         guarded([this] {
             if (!FDatabase)
@@ -280,6 +288,9 @@ void TfrmMDIMain::createMenus()
     connect(open, &QAction::triggered, actionLoadTemplateFrom, &QAction::trigger);
     OpenrecentItem = file->addMenu(tr("Open recent"));
     OpenrecentItem->setObjectName(QStringLiteral("OpenrecentItem"));
+    file->addSeparator();
+    file->addAction(actionOpenValues);
+    file->addAction(actionSaveValues);
     file->addSeparator();
     file->addAction(actionClosePage);
     file->addAction(actionCloseAllPage);
@@ -504,8 +515,8 @@ void TfrmMDIMain::updatePageActions()
 {
     const TWorkPage *page = CurrentWorkPage();
     const bool ready = page && !page->IsBusy() && page->HasTags();
-    actionBuildFromTable->setEnabled(ready);
-    actionExportTags->setEnabled(ready);
+    for (QAction *a : {actionBuildFromTable, actionExportTags, actionSaveValues, actionOpenValues})
+        a->setEnabled(ready);
 }
 
 void TfrmMDIMain::onTemplateLoaded(TWorkPage *page, const QString &fileName)

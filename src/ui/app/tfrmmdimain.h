@@ -67,6 +67,8 @@ public:
     QAction *actionBuild;
     QAction *actionBuildFromTable;
     QAction *actionExportTags;
+    QAction *actionSaveValues;
+    QAction *actionOpenValues;
     QAction *actEditProfiles;
     QAction *actionOptions;
     QAction *actionHelp;

@@ -7,6 +7,7 @@
 #include "db/tprofilesmanager.h"
 #include "platform/iprompter.h"
 #include "settings/tqfoptions.h"
+#include "tags/tagentries.h"
 #include "exception.h"
 #include "tags/twordlabel.h"
 #include "workpage/tstringgrid.h"
@@ -179,24 +180,70 @@ QStringList TWorkPage::TagNames() const
     return FArea->Labels() ? DistinctTagNames(*FArea->Labels()) : QStringList();
 }
 
-QList<QPair<QString, QString>> TWorkPage::TagValues() const
+QList<QPair<QString, TTagEntry>> TWorkPage::TagEntries() const
 {
-    QList<QPair<QString, QString>> values;
-    QHash<QString, qsizetype> indexOf;
+    QList<QPair<QString, TTagEntry>> entries;
+    const bool merged = FArea->MergeTags();
     for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r) {
         const TWordLabel *label = FArea->WorkGrid->Object(r);
         if (!label)
             continue;
-        const QString value = FArea->WorkGrid->Cell(2, r);
-        const auto known = indexOf.constFind(label->TagName);
-        if (known == indexOf.cend()) {
-            indexOf.insert(label->TagName, values.size());
-            values.append({label->TagName, value});
-        } else if (values[*known].second.isEmpty()) {
-            values[*known].second = value;
-        }
+        const QString key = merged || label->Occurrence == 1
+            ? label->TagName
+            : label->TagName + QLatin1Char('#') + QString::number(label->Occurrence);
+        entries.append({key, TTagEntry{FArea->WorkGrid->Cell(2, r), TFormatOverride::Of(*label)}});
     }
-    return values;
+    return entries;
+}
+
+QStringList TWorkPage::ApplyEntries(const TTagEntries &entries)
+{
+    const bool perOccurrence = !FArea->MergeTags();
+    for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r) {
+        TWordLabel *label = FArea->WorkGrid->Object(r);
+        if (!label)
+            continue;
+        bool found = false;
+        const QString value = entries.ValueFor(*label, perOccurrence, &found);
+        if (found)
+            FArea->WorkGrid->SetCell(2, r, value);
+        entries.FormatFor(*label, perOccurrence).ApplyTo(*label);
+    }
+    FArea->WorkGrid->viewport()->update();
+    return entries.UnmatchedKeys(TagNames());
+}
+
+QString TWorkPage::valuesFileSuggestion() const
+{
+    return QDir(defaultOutputFolder())
+        .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName() + QStringLiteral(".json"));
+}
+
+void TWorkPage::SaveValues()
+{
+    if (IsBusy() || !HasTags())
+        return;
+    const std::optional<QString> path =
+        FPrompter.chooseSaveFile(tr("Values (*.json)"), valuesFileSuggestion(), nullptr);
+    if (!path)
+        return;
+    const QString file = QFileInfo(*path).suffix().isEmpty() ? *path + QStringLiteral(".json") : *path;
+    WriteExportFile(file, TagEntriesJson(TagEntries()));
+    SetStatusText(tr("Values saved to %1").arg(QFileInfo(file).fileName()));
+}
+
+void TWorkPage::OpenValues()
+{
+    if (IsBusy() || !HasTags())
+        return;
+    const std::optional<QString> path = FPrompter.chooseOpenFile(tr("Values (*.json);;All files (*)"));
+    if (!path)
+        return;
+    const QStringList unknown = ApplyEntries(ReadTagEntries(*path));
+    SetStatusText(tr("Values loaded from %1").arg(QFileInfo(*path).fileName()));
+    if (!unknown.isEmpty())
+        FPrompter.showMessage(tr("%1 holds values for names this template has no tag for: %2")
+                                  .arg(QFileInfo(*path).fileName(), unknown.join(QStringLiteral(", "))));
 }
 
 QString TWorkPage::defaultOutputFolder() const
@@ -232,7 +279,7 @@ void TWorkPage::ExportTags()
     if (IsBusy() || !HasTags())
         return;
     const QString csvFilter = tr("CSV header row (*.csv)");
-    const QString jsonFilter = tr("JSON names and values (*.json)");
+    const QString jsonFilter = tr("JSON names, values and formatting (*.json)");
     QString chosenFilter = csvFilter;
     const QString suggested = QDir(defaultOutputFolder())
                                   .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName()
@@ -249,7 +296,7 @@ void TWorkPage::ExportTags()
         *path += json ? QStringLiteral(".json") : QStringLiteral(".csv");
     }
     // The byte order mark tells spreadsheets that the names are UTF-8.
-    const QByteArray bytes = json ? TagValuesJson(TagValues())
+    const QByteArray bytes = json ? TagEntriesJson(TagEntries())
                                   : QByteArray("\xEF\xBB\xBF") + CsvLine(TagNames()).toUtf8() + "\r\n";
     WriteExportFile(*path, bytes);
     SetStatusText(tr("Tags exported to %1").arg(QFileInfo(*path).fileName()));

@@ -13,6 +13,8 @@ class IPrompter;
 class TSQLiteDB;
 class TWordLabel;
 class TWorkArea;
+class TTagEntries;
+struct TTagEntry;
 
 // One opened template in a tab of the main window.
 class TWorkPage : public QWidget {
@@ -53,14 +55,25 @@ public:
     bool HasTags() const;
     // The distinct tag names, in the template's order.
     QStringList TagNames() const;
-    // The grid's values by tag name, in the template's order; where rows of
-    // one name differ (per occurrence), the first value that is not empty.
-    QList<QPair<QString, QString>> TagValues() const;
+    // The grid's values and formatting as the entries of a values file, in
+    // the template's order: one per tag name when merged, else one per
+    // occurrence ("Name" for the first, "Name#2" for the second...).
+    QList<QPair<QString, TTagEntry>> TagEntries() const;
+    // Gives each row the value and formatting the entries hold for it,
+    // matched as auto-fill matches names; rows without an entry keep theirs.
+    // Returns the keys that name no tag of the template.
+    QStringList ApplyEntries(const TTagEntries &entries);
+    // "Save values...": the page's values and formatting into a values file.
+    // Throws when the file cannot be written.
+    void SaveValues();
+    // "Open values...": a values file into the page; names it does not know
+    // are reported. Throws when the file cannot be read or is not one.
+    void OpenValues();
     // "Build from table...": the batch dialog for this page's template.
     void BuildFromTable();
-    // "Export tags...": the tag names as a CSV header row, or the names and
-    // current values as JSON, by the extension or filter chosen. Throws
-    // when the file cannot be written.
+    // "Export tags...": the tag names as a CSV header row, or a values file
+    // (names, values and formatting as JSON), by the extension or filter
+    // chosen. Throws when the file cannot be written.
     void ExportTags();
 
 signals:
@@ -75,6 +88,7 @@ private:
     void changeSelectedTag(const std::function<void(TWordLabel &)> &change, bool repaint);
 
     QString defaultOutputFolder() const;
+    QString valuesFileSuggestion() const;
 
     IPrompter &FPrompter;
     IDesktop *FDesktop;
