@@ -1,12 +1,14 @@
 #include "qftest.h"
 
 #include "docengine/idocumentbackend.h"
+#include "docengine/tflowdocument.h"
 #include "memorysettingsfile.h"
 #include "recordingdesktop.h"
 #include "platform/tregistry.h"
 #include "scriptedprompter.h"
 #include "settings/tqfoptions.h"
 #include "tags/twordlabel.h"
+#include "workpage/previewimporter.h"
 #include "workpage/tstringgrid.h"
 #include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -59,6 +62,8 @@ private slots:
     void setTagValueFoldsAsciiOnly();
     void buildsTheDocument();
     void savedValuesBuildTheSameDocument();
+    void previewWithValuesShowsTheBuiltText_data();
+    void previewWithValuesShowsTheBuiltText();
     void fillsOtherStoriesWhenAsked_data();
     void fillsOtherStoriesWhenAsked();
 
@@ -395,6 +400,46 @@ void TWorkPageTest::savedValuesBuildTheSameDocument()
     QCOMPARE(FPrompter.messages.size(), 1);
     QVERIFY2(FPrompter.messages.first().contains(QStringLiteral("Nope")) && !FPrompter.messages.first().contains(QStringLiteral("A#9")),
              qPrintable(FPrompter.messages.first()));
+}
+
+void TWorkPageTest::previewWithValuesShowsTheBuiltText_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<bool>("merged");
+    for (const char *name : {"Offer.docx", "Letter.docx", "Contract.docx", "Offer.rtf", "Letter.rtf", "Contract.rtf"})
+        for (const bool merged : {true, false})
+            QTest::addRow("%s %s", name, merged ? "merged" : "per occurrence") << QString::fromLatin1(name) << merged;
+}
+
+void TWorkPageTest::previewWithValuesShowsTheBuiltText()
+{
+    QFETCH(QString, sample);
+    QFETCH(bool, merged);
+    page().LoadTemplate(QStringLiteral(QF_TEST_DATA_DIR "/../../data/templates/") + sample, merged);
+    QTextEdit &view = *page().Area()->ViewContainer;
+    const QString templateText = view.document()->toPlainText();
+    // Every other row gets a value, some over two lines; the rest are removed.
+    for (int r = 1; r < grid().RowCount(); r += 2)
+        grid().SetCell(2, r, r % 4 == 1 ? QStringLiteral("Value %1").arg(r) : QStringLiteral("Line %1\r\nnext").arg(r));
+    grid().SetCurrentCell(2, 1);
+    page().ToggleTagBold();
+    page().SetShowValues(true);
+    const QString shown = view.document()->toPlainText();
+    QVERIFY(!shown.contains(QLatin1String("{{")));
+    // The current row's value is marked.
+    QCOMPARE(view.textCursor().selectedText(), QStringLiteral("Value 1"));
+
+    page().BuildDocument();
+    QCOMPARE(FDesktop.opened.size(), 1);
+    QTextDocument built;
+    ImportFlowDocument(OpenDocumentBackend(FDesktop.opened.first())->ExportFlow(), built);
+    QCOMPARE(shown, built.toPlainText());
+
+    // Typing shows after a pause; switched off, the template is back.
+    grid().SetCell(2, 1, QStringLiteral("Changed"));
+    QTRY_VERIFY(view.document()->toPlainText().contains(QLatin1String("Changed")));
+    page().SetShowValues(false);
+    QCOMPARE(view.document()->toPlainText(), templateText);
 }
 
 void TWorkPageTest::fillsOtherStoriesWhenAsked_data()

@@ -220,7 +220,8 @@ TDocxPackage TDocxPackage::fromFile(const QString &path)
         throw EWordError(WordConst::ErrFileNotFound,
                          path + QStringLiteral(": cannot be read (") + file.errorString()
                              + QLatin1Char(')'));
-    QByteArray bytes = file.read(kMaxPackageBytes + 1);
+    // Not read(kMaxPackageBytes + 1): that reserves the whole limit up front.
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EWordError(WordConst::ErrBadFile,
                          path + QStringLiteral(": cannot be read (") + file.errorString()

@@ -59,6 +59,27 @@ TSaveFormat SaveFormatForPath(const QString &path)
                      QStringLiteral("%1: unsupported output type (use .docx or .rtf)").arg(path));
 }
 
+void ReplaceRows(TWordReport &word, const QList<TBuildRow> &rows, bool merged, const TProgressFn &progress)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!rows[i].Label)
+            continue;
+        word.ReplaceLabel(*rows[i].Label, rows[i].Value, merged);
+        if (progress)
+            progress(BuildProgressAfterRow(i, int(rows.size())));
+    }
+}
+
+std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend> document,
+                                               const QList<TBuildRow> &rows, bool merged)
+{
+    TWordReport word;
+    word.OpenBackend(std::move(document), false);
+    ReplaceRows(word, rows, merged, {});
+    word.CopyToNewDocument();
+    return word.NewDocument()->TakeBackend();
+}
+
 TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
                            const TProgressFn &progress)
 {
@@ -75,12 +96,7 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
     report(5);
     word.OpenDocument(options.TemplateFileName, false);
     report(15);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!rows[i].Label)
-            continue;
-        word.ReplaceLabel(*rows[i].Label, rows[i].Value, options.MergeTags);
-        report(BuildProgressAfterRow(i, int(rows.size())));
-    }
+    ReplaceRows(word, rows, options.MergeTags, progress);
     word.CopyToNewDocument();
     report(90);
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class TLabelsList;
 class TWordLabel;
@@ -48,6 +49,17 @@ using TProgressFn = std::function<void(int)>;
 // template file is never written.
 TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
                            const TProgressFn &progress = {});
+
+// Queues each row's replacement in the document open in word: every
+// occurrence of its tag when merged, the next one otherwise. Progress as
+// BuildDocument reports it for the rows.
+void ReplaceRows(TWordReport &word, const QList<TBuildRow> &rows, bool merged,
+                 const TProgressFn &progress = {});
+
+// The document filled with the rows' values in memory, by the replacements
+// a build makes: what BuildDocument writes, for showing it before a build.
+std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend> document,
+                                               const QList<TBuildRow> &rows, bool merged);
 
 // The rows a build has for the labels of a scan: one per occurrence, or in
 // merged mode one per distinct tag text (its first occurrence), each with

@@ -177,6 +177,10 @@ void TfrmMDIMain::createActions()
     actionClose = make(tr("Close"), tr("Close Quillform"));
     actMergeLabels = make(tr("Merge"), tr("Merge tags"));
     actMergeLabels->setCheckable(true);
+    actShowValues = make(tr("Show &values"), tr("Show the document as it will be built, with the values typed"),
+                         themeIcon("document-print-preview", QStyle::SP_FileDialogContentsView));
+    actShowValues->setCheckable(true);
+    actShowValues->setShortcut(Qt::Key_F5);
     actionLBLPrev = make(QString(), tr("Previous tag"), themeIcon("go-previous", QStyle::SP_ArrowLeft));
     actionLBLNext = make(QString(), tr("Next tag"), themeIcon("go-next", QStyle::SP_ArrowRight));
     actionClearLabel = make(QString(), tr("Clear tags"), themeIcon("edit-clear", QStyle::SP_DialogResetButton));
@@ -212,7 +216,8 @@ void TfrmMDIMain::createActions()
         {actionSaveValues, "actionSaveValues"}, {actionOpenValues, "actionOpenValues"},
         {actionOptions, "actionOptions"}, {actionHelp, "actionHelp"}, {actionAbout, "actionAbout"},
         {actionClosePage, "actionClosePage"}, {actionCloseAllPage, "actionCloseAllPage"},
-        {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actionLBLPrev, "actionLBLPrev"},
+        {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actShowValues, "actShowValues"},
+        {actionLBLPrev, "actionLBLPrev"},
         {actionLBLNext, "actionLBLNext"}, {actionClearLabel, "actionClearLabel"}, {actionBold, "actionBold"},
         {actionItalic, "actionItalic"}, {actionUnderline, "actionUnderline"}, {actionStrike, "actionStrike"},
         {actionFontColor, "actionFontColor"}, {actionBackGraundColor, "actionBackGraundColor"},
@@ -255,6 +260,10 @@ void TfrmMDIMain::createActions()
     connect(actionStrike, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagStrikeOut); });
     connect(actMergeLabels, &QAction::triggered, this, [this](bool checked) {
         withPage([checked](TWorkPage &p) { p.SetMergeTags(checked); });
+    });
+    // One switch for the window: each page follows it when it is shown.
+    connect(actShowValues, &QAction::toggled, this, [this](bool checked) {
+        withPage([checked](TWorkPage &p) { p.SetShowValues(checked); });
     });
     connect(actionClosePage, &QAction::triggered, this, [this] { ClosePage(pcWorkPages->currentIndex()); });
     connect(actionCloseAllPage, &QAction::triggered, this, &TfrmMDIMain::CloseAllPages);
@@ -309,6 +318,10 @@ void TfrmMDIMain::createMenus()
     templates->addSeparator();
     templates->addAction(actionRemove);
 
+    QMenu *view = menuBar()->addMenu(tr("&View"));
+    view->addAction(actShowValues);
+    view->addAction(actMergeLabels);
+
     QMenu *tools = menuBar()->addMenu(tr("T&ools"));
     tools->addAction(actionBuild);
     tools->addAction(actionBuildFromTable);
@@ -350,6 +363,7 @@ void TfrmMDIMain::createToolBars()
     connect(chMergeTags, &QCheckBox::clicked, actMergeLabels, &QAction::trigger);
     connect(actMergeLabels, &QAction::toggled, chMergeTags, &QCheckBox::setChecked);
     ToolBar2->addWidget(chMergeTags);
+    ToolBar2->addAction(actShowValues);
     ToolBar2->addSeparator();
     ToolBar2->addActions({actionLBLPrev, actionLBLNext, actionClearLabel});
     ToolBar2->addSeparator();
@@ -539,6 +553,7 @@ void TfrmMDIMain::pcWorkPagesChange(int index)
     UpdateCaption(pcWorkPages->tabText(index));
     SyncFormatControls(page->SelectedTag());
     actMergeLabels->setChecked(page->MergeTags());
+    page->SetShowValues(actShowValues->isChecked());
 }
 
 void TfrmMDIMain::UpdateCaption(const QString &templateName)

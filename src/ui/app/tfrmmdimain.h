@@ -77,6 +77,7 @@ public:
     QAction *actionCloseAllPage;
     QAction *actionClose;
     QAction *actMergeLabels;
+    QAction *actShowValues;
     QAction *actionLBLPrev;
     QAction *actionLBLNext;
     QAction *actionClearLabel;

@@ -11,6 +11,7 @@
 #include "tags/twordlabel.h"
 #include "tags/twordreport.h"
 #include "workpage/drawgradient.h"
+#include "workpage/tfilledpreview.h"
 #include "workpage/previewimporter.h"
 #include "workpage/tfindingspanel.h"
 #include "workpage/tstringgrid.h"
@@ -34,15 +35,19 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
 // Rows are filled in slices so that a grid of thousands of rows is filled
 // quickly and the window still repaints while it fills.
 constexpr int RowsPerEventSlice = 256;
+// The pause in typing after which the preview with values follows.
+constexpr int kRefillPauseMs = 150;
 
 } // namespace
 
@@ -154,6 +159,13 @@ TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent)
     connect(WorkGrid, &TStringGrid::EditRequested, this, &TWorkArea::EditValue);
     connect(WorkGrid, &TStringGrid::HoverCell, this, &TWorkArea::hoverCell);
     WorkGrid->viewport()->installEventFilter(this);
+
+    // Typing fills the preview again only once the user pauses.
+    FRefillTimer = new QTimer(this);
+    FRefillTimer->setSingleShot(true);
+    FRefillTimer->setInterval(kRefillPauseMs);
+    connect(FRefillTimer, &QTimer::timeout, this, &TWorkArea::RefillPreview);
+    connect(&WorkGrid->Model(), &QAbstractItemModel::dataChanged, this, &TWorkArea::ValuesChanged);
 }
 
 bool TWorkArea::eventFilter(QObject *watched, QEvent *event)
@@ -167,6 +179,7 @@ bool TWorkArea::eventFilter(QObject *watched, QEvent *event)
 
 TWorkArea::~TWorkArea()
 {
+    FRefillTimer->stop();
     // The grid refers to the labels: detach it before they go.
     ResetGrid();
     FMergedLabels.reset();
@@ -251,7 +264,7 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
                                                  + QString::number(QRandomGenerator::global()->bounded(1000))
                                                  + QStringLiteral(".rtf"));
             report.SaveAsRTF(copy);
-            report.CloseDocument();
+            FFilled = std::make_unique<TFilledPreview>(report.WordDoc()->TakeBackend());
             loadPreview(copy);
         }
         SelectTagInPreview(WorkGrid->Cell(1, 1), 1);
@@ -286,9 +299,87 @@ void TWorkArea::loadPreview(const QString &rtfFileName)
     auto *document = new QTextDocument(ViewContainer);
     document->setDefaultFont(ViewContainer->document()->defaultFont());
     ImportFlowDocument(copy->ExportFlow(), *document);
-    // The editor deletes the document it showed, since it is its parent.
+    delete std::exchange(FFilledPreview, nullptr);
+    QTextDocument *previous = std::exchange(FTemplatePreview, document);
     ViewContainer->setDocument(document);
+    delete previous;
     ViewContainer->moveCursor(QTextCursor::Start);
+    // Filled once the load is over and the grid holds the new rows.
+    ValuesChanged();
+}
+
+void TWorkArea::showPreviewDocument(QTextDocument *document)
+{
+    if (!document || ViewContainer->document() == document)
+        return;
+    // The reader keeps their place in the text.
+    const int scroll = ViewContainer->verticalScrollBar()->value();
+    ViewContainer->setDocument(document);
+    ViewContainer->verticalScrollBar()->setValue(scroll);
+}
+
+void TWorkArea::SetShowValues(bool on)
+{
+    if (on == FShowValues)
+        return;
+    FShowValues = on;
+    FRefillTimer->stop();
+    if (on) {
+        RefillPreview();
+        return;
+    }
+    showPreviewDocument(FTemplatePreview);
+    delete std::exchange(FFilledPreview, nullptr);
+    SelectRowInPreview(WorkGrid->Row());
+}
+
+void TWorkArea::ValuesChanged()
+{
+    if (FShowValues)
+        FRefillTimer->start();
+}
+
+void TWorkArea::RefillPreview()
+{
+    FRefillTimer->stop();
+    if (!FShowValues || !FFilled || FBusy)
+        return;
+    QList<TBuildRow> rows;
+    for (int r = 1; r < WorkGrid->RowCount(); ++r)
+        rows.append(TBuildRow{WorkGrid->Object(r), WorkGrid->Cell(2, r)});
+    QTextDocument *document = nullptr;
+    try {
+        document = FFilled->Fill(rows, FMergeTags, ViewContainer);
+    } catch (const std::exception &e) {
+        // The template's preview stays; the build will say the same.
+        SetStatusText(QString::fromUtf8(e.what()));
+        return;
+    }
+    document->setDefaultFont(ViewContainer->document()->defaultFont());
+    showPreviewDocument(document);
+    delete std::exchange(FFilledPreview, document);
+    const int scroll = ViewContainer->verticalScrollBar()->value();
+    SelectRowInPreview(WorkGrid->Row());
+    // Marking the value must not pull the view away from where the user reads.
+    ViewContainer->verticalScrollBar()->setValue(scroll);
+}
+
+void TWorkArea::SelectRowInPreview(int row)
+{
+    const TWordLabel *label = WorkGrid->Object(row);
+    if (!label)
+        return;
+    if (!FShowValues || !FFilled) {
+        SelectTagInPreview(label->TagName, label->Occurrence);
+        return;
+    }
+    QTextCursor cursor(ViewContainer->document());
+    if (const auto span = FFilled->ValueSpan(row - 1)) {
+        cursor.setPosition(span->first);
+        cursor.setPosition(span->second, QTextCursor::KeepAnchor);
+    }
+    ViewContainer->setTextCursor(cursor);
+    ViewContainer->ensureCursorVisible();
 }
 
 void TWorkArea::BuildMergedList()

@@ -15,6 +15,9 @@ class QProgressBar;
 class QPushButton;
 class QSplitter;
 class QTextEdit;
+class QTextDocument;
+class QTimer;
+class TFilledPreview;
 class TFindingsPanel;
 class TStringGrid;
 class TWordLabel;
@@ -46,6 +49,18 @@ public:
     void SetMergeTags(bool merged);
     // Marks the n-th occurrence of the tag in the preview.
     void SelectTagInPreview(const QString &tagName, int occurrence);
+    // Marks the row's tag in the preview, or its value while values are shown.
+    void SelectRowInPreview(int row);
+    // Shows the document as it will be built (each tag replaced by its row's
+    // value with the row's formatting) instead of the template. While on,
+    // changes to values and formatting show after a pause in typing.
+    void SetShowValues(bool on);
+    bool ShowValues() const { return FShowValues; }
+    // Values or formatting changed: the filled preview follows shortly.
+    void ValuesChanged();
+    // Fills the preview again now, when values are shown (what the pause
+    // after typing leads to).
+    void RefillPreview();
     // Selects the next occurrence of text after the preview's selection.
     bool SearchPreview(const QString &text);
     // Selects the n-th occurrence of text in the preview (the last one found
@@ -103,6 +118,7 @@ private:
     int valueColumnWidth() const;
     void hoverCell(int column, int row);
     void checkTemplate(TWordReport &report);
+    void showPreviewDocument(QTextDocument *document);
 
     IPrompter &FPrompter;
     IDesktop *FDesktop;
@@ -118,4 +134,11 @@ private:
     // The main text the template check read: a finding's place in the
     // preview is worked out from it when the finding is activated.
     QString FCheckedText;
+    // The template as scanned, for the preview with values; the template's
+    // own preview and the filled one, both children of the preview editor.
+    std::unique_ptr<TFilledPreview> FFilled;
+    QTextDocument *FTemplatePreview = nullptr;
+    QTextDocument *FFilledPreview = nullptr;
+    bool FShowValues = false;
+    QTimer *FRefillTimer;
 };

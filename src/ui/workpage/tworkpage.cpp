@@ -65,7 +65,7 @@ void TWorkPage::WorkGridSelectCell(int column, int row, bool &allow)
     }
     if (TWordLabel *label = FArea->WorkGrid->Object(row)) {
         emit OnTagSelected(this, label);
-        FArea->SelectTagInPreview(label->TagName, label->Occurrence);
+        FArea->SelectRowInPreview(row);
     }
 }
 
@@ -82,6 +82,7 @@ void TWorkPage::changeSelectedTag(const std::function<void(TWordLabel &)> &chang
     change(*label);
     if (repaint)
         FArea->WorkGrid->viewport()->update();
+    FArea->ValuesChanged();
 }
 
 void TWorkPage::ToggleTagBold()
@@ -148,6 +149,11 @@ void TWorkPage::SetMergeTags(bool merged)
     FArea->SetMergeTags(merged);
 }
 
+void TWorkPage::SetShowValues(bool on)
+{
+    FArea->SetShowValues(on);
+}
+
 bool TWorkPage::MergeTags() const
 {
     return FArea->MergeTags();
@@ -210,6 +216,7 @@ QStringList TWorkPage::ApplyEntries(const TTagEntries &entries)
         entries.FormatFor(*label, perOccurrence).ApplyTo(*label);
     }
     FArea->WorkGrid->viewport()->update();
+    FArea->ValuesChanged();
     return entries.UnmatchedKeys(TagNames());
 }
 

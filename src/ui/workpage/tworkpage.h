@@ -46,6 +46,8 @@ public:
     void NextTag();
     void PrevTag();
     void SetMergeTags(bool merged);
+    // The preview shows the document as it will be built, or the template.
+    void SetShowValues(bool on);
     bool MergeTags() const;
     void SetStatusText(const QString &text);
     // Writes the profile's values into every row of the same tag name; an id
