@@ -1,20 +1,28 @@
 // Times the work page on the 10,000-tag bench template: the load in the page
 // (scan, RTF copy, preview, grid) against the core's scan plus RTF copy, and
-// the painting of one screen of the 10,000-row grid.
+// the painting of one screen of the 10,000-row grid; then the update of the
+// preview with values on templates of 1,000 tags (about 100 pages) and
+// 10,000 tags (about 1,000 pages), beside the template's own preview (flow
+// export and import) as a floor.
 //   workpage_bench [TAGS]
 #include "benchtemplate.h"
+#include "docengine/idocumentbackend.h"
+#include "docengine/tflowdocument.h"
 #include "scriptedprompter.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordreport.h"
+#include "workpage/previewimporter.h"
 #include "workpage/tstringgrid.h"
 #include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +45,41 @@ double coreLoad(const QString &path, const QString &rtf)
     word.SaveAsRTF(rtf);
     word.CloseDocument();
     return msSince(timer);
+}
+
+// The preview with values filled again after a change, on a template of
+// the given size, every row with a value; printed beside the floor.
+void previewUpdate(const QString &folder, int tags, double targetMs)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("preview-%1.docx").arg(tags));
+    writeTemplate(path, tags);
+    double floor = 1e18, update = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        const std::unique_ptr<IDocumentBackend> backend = OpenDocumentBackend(path);
+        QElapsedTimer timer;
+        timer.start();
+        QTextDocument document;
+        ImportFlowDocument(backend->ExportFlow(), document);
+        floor = std::min(floor, msSince(timer));
+    }
+    TScriptedPrompter prompter;
+    TWorkPage page(prompter, nullptr, nullptr);
+    page.resize(1000, 700);
+    page.show();
+    page.LoadTemplate(path, false);
+    TStringGrid &grid = *page.Area()->WorkGrid;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        grid.SetCell(2, r, QStringLiteral("Value of row %1").arg(r));
+    page.SetShowValues(true);
+    for (int i = 0; i < 3; ++i) {
+        grid.SetCell(2, 1, QStringLiteral("Typed %1").arg(i));
+        QElapsedTimer timer;
+        timer.start();
+        page.Area()->RefillPreview();
+        update = std::min(update, msSince(timer));
+    }
+    std::printf("preview with values, %5d tags: update %8.1f ms (target < %.0f ms); template preview "
+                "%7.1f ms; %.2fx\n", tags, update, targetMs, floor, update / floor);
 }
 
 } // namespace
@@ -84,5 +127,8 @@ int main(int argc, char *argv[])
     std::printf("core scan + RTF copy   %8.1f ms\n", core);
     std::printf("load in the page       %8.1f ms   (%.2fx the core; target <= 3x)\n", page, page / core);
     std::printf("paint one grid screen  %8.1f ms   (slowest of %d; target < 50 ms)\n", paint, screens);
+    workPage.reset();
+    previewUpdate(dir.path(), 1000, 100);
+    previewUpdate(dir.path(), 10000, 1000);
     return 0;
 }
