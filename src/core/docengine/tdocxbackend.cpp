@@ -152,7 +152,7 @@ public:
 
 private:
     quint16 FPlace = 0; // of the text being walked
-    QHash<QString, quint16> FPlaceIndex;
+    QHash<QString, std::vector<std::pair<quint16, quint16>>> FPlaceIndex; // by style: parts, index
     // Open complex fields; their instructions are not text.
     std::vector<bool> FFieldInResult;
     int FInstructionDepth = 0;
@@ -252,11 +252,13 @@ private:
         std::vector<pugi::xml_node> rows, cells;
         forEachWrapped(tbl, "tr", [&rows](const pugi::xml_node &tr) { rows.push_back(tr); });
         const quint16 outer = FPlace;
+        // The places of this style, found once for the table.
+        std::vector<std::pair<quint16, quint16>> *places = style.isEmpty() ? nullptr : &FPlaceIndex[style];
         for (size_t r = 0; r < rows.size(); ++r) {
             cells.clear();
             forEachWrapped(rows[r], "tc", [&cells](const pugi::xml_node &tc) { cells.push_back(tc); });
             for (size_t c = 0; c < cells.size(); ++c) {
-                FPlace = style.isEmpty() ? 0 : placeOf({style, look.partsOf(r, rows.size(), c, cells.size())});
+                FPlace = places ? placeOf(style, look.partsOf(r, rows.size(), c, cells.size()), *places) : 0;
                 cell(cells[c]);
             }
             FPlace = outer;
@@ -314,16 +316,18 @@ private:
         }
     };
 
-    quint16 placeOf(const TableParts::TCellPlace &place)
+    // The index of the place in Places; byParts holds the style's places
+    // known so far, a handful at most.
+    quint16 placeOf(const QString &style, quint16 parts, std::vector<std::pair<quint16, quint16>> &byParts)
     {
-        const QString key = place.Style + QChar(char16_t(place.Parts + 1));
-        const auto known = FPlaceIndex.constFind(key);
-        if (known != FPlaceIndex.cend())
-            return *known;
+        for (const auto &[known, index] : byParts)
+            if (known == parts)
+                return index;
         if (Places.size() >= 0xFFFF)
-            return 0; // far more combinations than styles can tell apart
-        Places.push_back(place);
-        return FPlaceIndex[key] = quint16(Places.size() - 1);
+            return 0; // far more places than styles can tell apart
+        Places.push_back({style, parts});
+        byParts.emplace_back(parts, quint16(Places.size() - 1));
+        return byParts.back().second;
     }
 
     // Rows and cells may sit inside content controls or custom XML.
@@ -704,8 +708,10 @@ const TRunProps &TDocxBackend::segmentProps(const TSegment &segment) const
         FLastParaStyle = segment.Para ? FW.val(FW.child(FW.child(segment.Para, "pPr"), "pStyle")) : "";
     }
     propsKey(FPropsKey, FLastParaStyle, rPr);
-    if (segment.Place)
-        (FPropsKey += '#') += std::to_string(segment.Place);
+    if (segment.Place) {
+        FPropsKey += '#';
+        FPropsKey.append(reinterpret_cast<const char *>(&segment.Place), sizeof segment.Place);
+    }
     const auto cached = FPropsCache.find(FPropsKey);
     if (cached != FPropsCache.end())
         return cached->second;
