@@ -1,5 +1,6 @@
 #include "app/appstyle.h"
 #include "app/tfrmmdimain.h"
+#include "platform/datalayout.h"
 #include "platform/tregistry.h"
 #include "support/qtdesktop.h"
 #include "support/qtprompter.h"
@@ -43,9 +44,17 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillform")));
     app.setStyleSheet(AppStyleSheet());
 
+    // Installed system-wide, the user's own database and catalog are copied
+    // from the shipped ones before the settings point at them.
+    const TDataLayout layout = TDataLayout::current();
+    const QStringList setupProblems = layout.prepareUserFolder();
+
     TQtPrompter prompter;
     TQtDesktop desktop;
-    TfrmMDIMain window(prompter, desktop);
+    // Said before the start-up's own errors, which are its consequences.
+    for (const QString &problem : setupProblems)
+        prompter.showError(problem);
+    TfrmMDIMain window(prompter, desktop, layout);
     prompter.setParent(&window);
     window.show();
 
