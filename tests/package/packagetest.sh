@@ -98,6 +98,22 @@ else
     echo "lintian is not installed: skipped"
 fi
 
+section "installing and removing with dpkg --root"
+# A package manager's own cycle in a scratch root with an empty dpkg
+# database (the libraries are not there, hence --force-depends).
+admin=$scratch/dpkgroot
+mkdir -p "$admin/var/lib/dpkg/updates" "$admin/var/lib/dpkg/info" && : >"$admin/var/lib/dpkg/status"
+dpkg_root() { dpkg --root="$admin" --force-depends --force-script-chrootless --log=/dev/null "$@"; }
+if dpkg_root -i "$deb" >"$scratch/dpkg.log" 2>&1; then
+    [ -x "$admin/usr/bin/quillform-cli" ] || fail "dpkg -i did not install quillform-cli"
+    dpkg_root -r quillform >>"$scratch/dpkg.log" 2>&1 || fail "dpkg -r failed: $(cat "$scratch/dpkg.log")"
+    left=$(find "$admin" -mindepth 1 -not -path "$admin/var*" -type f)
+    [ -z "$left" ] || fail "dpkg -r left files behind: $left"
+    echo "installed and removed: nothing left behind"
+else
+    fail "dpkg -i failed: $(cat "$scratch/dpkg.log")"
+fi
+
 section "release notes name this version"
 release=$(grep -o '<release version="[^"]*"' "$root/usr/share/metainfo/io.github.quillform.Quillform.metainfo.xml" \
     | head -n1 | cut -d'"' -f2)
