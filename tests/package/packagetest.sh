@@ -80,8 +80,11 @@ check "dpkg -x" dpkg -x "$deb" "$root"
 find "$root" -type f | sort >"$scratch/installed-before"
 
 section "desktop-file-validate"
-check "desktop-file-validate" desktop-file-validate "$root/usr/share/applications/io.github.quillform.Quillform.desktop"
-echo "exit status $?"
+if desktop-file-validate "$root/usr/share/applications/io.github.quillform.Quillform.desktop"; then
+    echo "no problems"
+else
+    fail "desktop-file-validate"
+fi
 
 section "appstreamcli validate --no-net"
 check "appstreamcli validate" appstreamcli validate --no-net \
@@ -92,8 +95,14 @@ check "appstreamcli validate-tree" appstreamcli validate-tree --no-net "$root"
 
 section "lintian"
 if command -v lintian >/dev/null; then
-    lintian --info --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges'
-    [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
+    lintian --display-info --fail-on error "$deb" >"$scratch/lintian.log" 2>&1
+    status=$?
+    grep -v 'running with root privileges' "$scratch/lintian.log"
+    if [ $status -eq 0 ]; then
+        echo "no errors (lintian $(lintian --version | awk '{print $2}'))"
+    else
+        fail "lintian reports errors"
+    fi
 else
     echo "lintian is not installed: skipped"
 fi
