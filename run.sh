@@ -13,7 +13,8 @@ qf_build build/release Release -DQF_BUILD_TESTS=OFF
 
 prefix=${QF_PREFIX:-$HOME/.local/opt/quillform}
 qf_say "installing into $prefix"
-cmake --install build/release --prefix "$prefix" >/dev/null
+# The application folder only; the system-wide layout is the package's.
+cmake --install build/release --prefix "$prefix" --component app >/dev/null
 stage=build/release/stage
 # The user's database and templates are theirs once installed: never overwrite them.
 if [ -f "$stage/qlform_db.db" ] && [ ! -e "$prefix/qlform_db.db" ]; then

@@ -18,6 +18,11 @@ QF_TEST_PACKAGES=(
     "${QF_BUILD_PACKAGES[@]}"
     "libreoffice-writer-nogui|libreoffice-writer:checks that built documents open in LibreOffice"
     "poppler-utils:renders PDF output to compare it with LibreOffice's own (pdftoppm)"
+    "${QF_PACKAGE_PACKAGES[@]}"
+    "desktop-file-utils:validates the package's desktop entry"
+    "appstream:validates the package's AppStream metadata"
+    "lintian:checks the package against Debian's rules"
+    "man-db:checks that the manual pages format without warnings"
 )
 qf_install_packages "${QF_TEST_PACKAGES[@]}"
 

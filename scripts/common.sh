@@ -16,6 +16,12 @@ QF_BUILD_PACKAGES=(
     "sqlite3:builds the shipped profile database"
 )
 
+# What CPack needs to make the .deb and compute its dependencies.
+QF_PACKAGE_PACKAGES=(
+    "dpkg-dev:computes the package's dependencies (dpkg-shlibdeps)"
+    "file:tells CPack which installed files are programs"
+)
+
 qf_say() { printf '==> %s\n' "$*"; }
 
 qf_installed() {

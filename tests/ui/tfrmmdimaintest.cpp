@@ -11,6 +11,7 @@
 #include "db/tsqlitedb.h"
 #include "catalog/ttempltreedata.h"
 #include "memorysettingsfile.h"
+#include "platform/datalayout.h"
 #include "recordingdesktop.h"
 #include "platform/tregistry.h"
 #include "scriptedprompter.h"
@@ -42,6 +43,7 @@ private slots:
     void cleanup();
     void firstStart();
     void missingDatabaseIsReported();
+    void installedSystemWide();
     void recentList();
     void storedRecentValues();
     void recentEntryWithAmpersand();
@@ -126,6 +128,43 @@ void TfrmMDIMainTest::missingDatabaseIsReported()
     QVERIFY(!window->Database());
     QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("app/qlform_db.db"))));
     QVERIFY(window->isVisible());
+}
+
+void TfrmMDIMainTest::installedSystemWide()
+{
+    // A package under usr/: the user's copies live in the data folder, the
+    // help is read from the shared one, and neither usr/ nor the current
+    // folder is written.
+    const QString shared = FDir.filePath(QStringLiteral("usr/share/quillform/"));
+    QDir().mkpath(FDir.filePath(QStringLiteral("usr/bin")));
+    QDir().mkpath(shared + QStringLiteral("help"));
+    QDir().mkpath(shared + QStringLiteral("templates"));
+    QFile help(shared + QStringLiteral("help/index.html"));
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.close();
+    QVERIFY(QFile::copy(QStringLiteral(QF_SHIPPED_DB), shared + QStringLiteral("qlform_db.db")));
+    QVERIFY(QFile::copy(QfTest::fixturePath(QStringLiteral("ui-abab.docx")), shared + QStringLiteral("templates/Offer.docx")));
+    const QString dataHome = FDir.filePath(QStringLiteral("home/.local/share"));
+    const TDataLayout layout = TDataLayout::forExecutable(FDir.filePath(QStringLiteral("usr/bin")), dataHome);
+    QVERIFY(layout.SystemWide);
+    QCOMPARE(layout.prepareUserFolder(), QStringList());
+    const QStringList shippedEntries = QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    auto window = std::make_unique<TfrmMDIMain>(FPrompter, FDesktop, layout,
+                                                 std::make_unique<TRegistry>(SettingsPath, FSettings));
+    QVERIFY2(FPrompter.errors.isEmpty(), qPrintable(FPrompter.errors.join(QLatin1Char('\n'))));
+    QVERIFY(window->Database());
+    QCOMPARE(AppOptions->GetDBPath(), dataHome + QStringLiteral("/quillform/qlform_db.db"));
+    QCOMPARE(AppOptions->GetCatalogs().first().Path, dataHome + QStringLiteral("/quillform/templates"));
+    QTreeWidgetItem *root = window->TemplsTree->topLevelItem(0);
+    root->setExpanded(true);
+    QCOMPARE(root->childCount(), 1);
+    window->actionHelp->trigger();
+    QCOMPARE(FDesktop.opened, QStringList{shared + QStringLiteral("help/index.html")});
+
+    QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("templates"))));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), shippedEntries);
+    QCOMPARE(QDir(shared + QStringLiteral("templates")).entryList(QDir::Files), QStringList{QStringLiteral("Offer.docx")});
 }
 
 void TfrmMDIMainTest::recentList()

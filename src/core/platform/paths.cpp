@@ -26,6 +26,15 @@ QString configFolder()
     return withTrailingSeparator(base) + QStringLiteral("qlform/");
 }
 
+QString dataHome()
+{
+    // A relative value is invalid by the XDG rules and ignored.
+    const QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base);
+}
+
 QString withTrailingSeparator(const QString &path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');

@@ -10,6 +10,8 @@ QString executablePath();
 QString executableFolder();
 // $XDG_CONFIG_HOME/qlform/ (default ~/.config/qlform/), ending in a path separator.
 QString configFolder();
+// $XDG_DATA_HOME (default ~/.local/share), without a trailing separator.
+QString dataHome();
 // Appends a path separator when the text does not end in one.
 QString withTrailingSeparator(const QString &path);
 

@@ -1,5 +1,6 @@
 #include "app/appstyle.h"
 #include "app/tfrmmdimain.h"
+#include "platform/datalayout.h"
 #include "platform/tregistry.h"
 #include "support/qtdesktop.h"
 #include "support/qtprompter.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -22,10 +24,34 @@ bool hasDisplay()
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// --help and --version answer on the terminal, without a display.
+std::optional<int> answerInfoOption(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            std::printf("Usage: %s [TEMPLATE...]\n"
+                        "Fills document templates with formatted values; opens each TEMPLATE\n"
+                        "given in a page of its own. See quillform(1) and the user guide (F1).\n"
+                        "  --help     print this help and exit\n"
+                        "  --version  print the program's version and exit\n",
+                        argv[0]);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("%s %s\n", qPrintable(AppProductName), qPrintable(AppVersion));
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> status = answerInfoOption(argc, argv))
+        return *status;
     if (!hasDisplay()) {
         std::fprintf(stderr,
                      "Quillform needs a graphical display, and none was found (DISPLAY and "
@@ -43,9 +69,21 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillform")));
     app.setStyleSheet(AppStyleSheet());
 
+    // Installed system-wide, the user's own database and catalog are copied
+    // from the shipped ones before the settings point at them.
+    const TDataLayout layout = TDataLayout::current();
+    const QStringList setupProblems = layout.prepareUserFolder();
+    // The name of the desktop entry that starts the program (run.sh installs
+    // its own), so that the desktop can show the window with its entry.
+    QGuiApplication::setDesktopFileName(layout.SystemWide ? QStringLiteral("io.github.quillform.Quillform")
+                                                          : QStringLiteral("quillform"));
+
     TQtPrompter prompter;
     TQtDesktop desktop;
-    TfrmMDIMain window(prompter, desktop);
+    // Said before the start-up's own errors, which are its consequences.
+    for (const QString &problem : setupProblems)
+        prompter.showError(problem);
+    TfrmMDIMain window(prompter, desktop, layout);
     prompter.setParent(&window);
     window.show();
 

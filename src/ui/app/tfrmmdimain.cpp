@@ -9,6 +9,7 @@
 #include "catalog/ttempltreedata.h"
 #include "db/tprofilesmanager.h"
 #include "db/tsqlitedb.h"
+#include "platform/datalayout.h"
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "platform/tregistry.h"
@@ -71,11 +72,28 @@ QIcon letterIcon(const QString &letter, const std::function<void(QFont &)> &styl
 
 TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry,
                          const QString &executableFolder, QWidget *parent)
+    : TfrmMDIMain(prompter, desktop, std::move(registry), executableFolder,
+                  QStringLiteral("help/index.html"), QStringLiteral("templates"), parent)
+{
+}
+
+TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, const TDataLayout &layout,
+                         std::unique_ptr<TRegistry> registry, QWidget *parent)
+    : TfrmMDIMain(prompter, desktop, std::move(registry), layout.UserFolder, layout.HelpFile(),
+                  layout.CatalogFolder(), parent)
+{
+}
+
+TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry,
+                         const QString &executableFolder, const QString &helpFile,
+                         const QString &catalogFolder, QWidget *parent)
     : QMainWindow(parent),
       FPrompter(prompter),
       FDesktop(desktop),
       FRegistryForStart(std::move(registry)),
-      FExecutableFolder(executableFolder)
+      FExecutableFolder(executableFolder),
+      FHelpFile(helpFile),
+      FCatalogFolder(catalogFolder)
 {
     setObjectName(QStringLiteral("frmMDIMain"));
     setWindowTitle(AppTitle);
@@ -285,7 +303,7 @@ void TfrmMDIMain::createActions()
     connect(actionFontColor, &QAction::triggered, this, [this] { showColorPopup(FontColorPopup); });
     connect(actionBackGraundColor, &QAction::triggered, this, [this] { showColorPopup(BackColorPopup); });
     connect(actionHelp, &QAction::triggered, this, [this] {
-        FDesktop.openDocument(QDir::current().absoluteFilePath(QStringLiteral("help/index.html")));
+        FDesktop.openDocument(QDir::current().absoluteFilePath(FHelpFile));
     });
 }
 
@@ -421,7 +439,7 @@ void TfrmMDIMain::startUp()
         actFontName->FillFontList();
         LoadRecentFiles();
         FillTree();
-        QDir().mkpath(QStringLiteral("templates"));
+        QDir().mkpath(FCatalogFolder);
         FDatabase = std::make_unique<TSQLiteDB>(AppOptions->GetDBPath(), true);
         FillProfiles();
     } catch (const std::exception &e) {

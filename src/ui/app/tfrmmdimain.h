@@ -15,6 +15,7 @@ class QMenu;
 class QTabWidget;
 class QToolBar;
 class TRegistry;
+struct TDataLayout;
 class TSQLiteDB;
 class TWordLabel;
 class TWorkPage;
@@ -32,8 +33,15 @@ public:
     // registry: the settings store to use (the user's own when null);
     // executableFolder: where the default database and catalog live (the
     // running program's folder when empty).
+    // The help and the default "templates" folder are then relative to the
+    // current folder.
     TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry = {},
                 const QString &executableFolder = {}, QWidget *parent = nullptr);
+    // The installed program: the database and the default catalog in the
+    // layout's user folder, the help from its shared folder, whatever the
+    // current folder is.
+    TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, const TDataLayout &layout,
+                std::unique_ptr<TRegistry> registry = {}, QWidget *parent = nullptr);
     ~TfrmMDIMain() override;
 
     TWorkPage *CurrentWorkPage() const;
@@ -109,6 +117,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry,
+                const QString &executableFolder, const QString &helpFile,
+                const QString &catalogFolder, QWidget *parent);
     void createActions();
     void createMenus();
     void createToolBars();
@@ -136,6 +147,8 @@ private:
     IDesktop &FDesktop;
     std::unique_ptr<TRegistry> FRegistryForStart;
     QString FExecutableFolder;
+    QString FHelpFile;      // relative paths are taken from the current folder when used
+    QString FCatalogFolder; // created at start-up when missing
     std::unique_ptr<class TQFOptions> FOptions;
     std::unique_ptr<TSQLiteDB> FDatabase;
     bool FApplyFormat = true;
