@@ -102,6 +102,20 @@ void readEntries(const QStringList &files, bool formatsOnly, TTagEntries &entrie
     }
 }
 
+// "--shard K/N": this run builds the rows whose number is K modulo N, so
+// that N runs (array tasks of a scheduler) split one table without overlap.
+void parseShard(const QString &text, int &shard, int &shards)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    bool okShard = false, okShards = false;
+    if (parts.size() == 2) {
+        shard = parts[0].toInt(&okShard);
+        shards = parts[1].toInt(&okShards);
+    }
+    if (!okShard || !okShards || shards < 1 || shard < 0 || shard >= shards)
+        throw EUsage(QStringLiteral("--shard takes K/N with 0 <= K < N, not '%1'").arg(text));
+}
+
 int fail(QTextStream &err, const std::exception &e, int status)
 {
     err << "quillform-cli: " << QString::fromUtf8(e.what()) << '\n';
@@ -307,6 +321,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
     bool merge = true;
     bool allStories = false;
     QStringList formatFiles;
+    int shard = 0, shards = 1;
     try {
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString &arg = args[i];
@@ -316,6 +331,8 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
                 allStories = true;
             } else if (arg == QLatin1String("--formats")) {
                 formatFiles << takeValue(args, i);
+            } else if (arg == QLatin1String("--shard")) {
+                parseShard(takeValue(args, i), shard, shards);
             } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
                 outputFolder = takeValue(args, i);
             } else if (arg == QLatin1String("--csv")) {
@@ -355,7 +372,9 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         TLabelsList labels;
         word.FindLabels(labels, brackets.Left, brackets.Right);
         applyFormats(labels, merge, TTagEntries(), formats);
-        const QList<TBatchRow> rows = BatchRowsFromCsv(table, DistinctTagNames(labels));
+        QList<TBatchRow> rows = BatchRowsFromCsv(table, DistinctTagNames(labels));
+        // A shard keeps its rows' own numbers, so names and {#} are those of one job.
+        rows.removeIf([&](const TBatchRow &row) { return row.Number % shards != shard; });
 
         TBatchJob job;
         job.TemplateFileName = templatePath;

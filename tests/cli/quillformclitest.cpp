@@ -124,6 +124,7 @@ private slots:
     void allStoriesFlag();
     void batchErrors_data();
     void batchErrors();
+    void shardsTogetherMakeOneBatch();
     void pdfMatchesLibreOffice();
     void pdfWithoutLibreOffice();
 
@@ -586,6 +587,35 @@ void QuillformCliTest::batchErrors()
     QVERIFY2(run.Err.contains(message), qPrintable(run.Err));
     QVERIFY(run.Out.isEmpty());
     QVERIFY(!QFileInfo::exists(out) || QDir(out).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+void QuillformCliTest::shardsTogetherMakeOneBatch()
+{
+    const QString template_ = FDir.filePath(QStringLiteral("shard.rtf"));
+    writeFile(template_, "{\\rtf1 Dear \\{\\{Name\\}\\}\\par}");
+    const QString csv = FDir.filePath(QStringLiteral("shard.csv"));
+    writeFile(csv, "Name\nA\nB\nC\nD\nE\nF\nG\n");
+    const auto batch = [&](const QString &folder, const QStringList &extra) {
+        const TRun run = cli(QStringList{QStringLiteral("batch"), template_, QStringLiteral("--csv"), csv,
+                                         QStringLiteral("-o"), folder} + extra);
+        QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    };
+    const QString whole = FDir.filePath(QStringLiteral("one-job")), split = FDir.filePath(QStringLiteral("sharded"));
+    batch(whole, {});
+    for (const char *shard : {"0/3", "1/3", "2/3"})
+        batch(split, {QStringLiteral("--shard"), QString::fromLatin1(shard)});
+    const QStringList names = QDir(whole).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 7);
+    QCOMPARE(QDir(split).entryList(QDir::Files, QDir::Name), names);
+    for (const QString &name : names)
+        QCOMPARE(storyOf(split + QLatin1Char('/') + name), storyOf(whole + QLatin1Char('/') + name));
+
+    for (const char *bad : {"3/3", "-1/2", "1", "a/b", "0/0"}) {
+        const TRun run = cli({QStringLiteral("batch"), template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"),
+                              split, QStringLiteral("--shard"), QString::fromLatin1(bad)});
+        QCOMPARE(run.Status, 2);
+        QVERIFY2(run.Err.contains(QStringLiteral("--shard takes K/N")), qPrintable(run.Err));
+    }
 }
 
 void QuillformCliTest::pdfMatchesLibreOffice()
