@@ -14,6 +14,9 @@
 #include "tags/twordreport.h"
 #include "tags/highlightpalette.h"
 #include "docengine/tlibreofficeconverter.h"
+#include "platform/interruptcleanup.h"
+#include "platform/jsonnumbers.h"
+#include "platform/wellformedtext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +26,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -33,7 +37,7 @@ class EUsage : public Exception {
 QString jsonString(const QString &text)
 {
     // QJsonDocument escapes exactly as JSON wants; strip the array around it.
-    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    const QByteArray array = QJsonDocument(QJsonArray{WellFormedText(text)}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
@@ -243,14 +247,21 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         if (!converted)
             throw Exception(QStringLiteral("%1: unsupported output type (use .docx, .rtf, .pdf or .odt)").arg(outputPath));
         const bool convert = NeedsConversion(*converted, BuiltExtensionFor(templatePath));
+        RefuseOutputOntoTemplate(outputPath, templatePath);
         if (convert && !LibreOfficeAvailable())
             throw Exception(outputPath + QStringLiteral(": ")
                             + TLibreOfficeConverter::MissingForOutput(OutputFormatName(*converted)));
-        QTemporaryDir scratch;
-        if (convert && !scratch.isValid())
-            throw Exception(QStringLiteral("Cannot create a temporary folder (%1)").arg(scratch.errorString()));
+        // Only a conversion needs a private folder.
+        std::optional<QTemporaryDir> scratch;
+        std::optional<TInterruptCleanupPath> cleanScratch;
+        if (convert) {
+            scratch.emplace();
+            if (!scratch->isValid())
+                throw Exception(QStringLiteral("Cannot create a temporary folder (%1)").arg(scratch->errorString()));
+            cleanScratch.emplace(scratch->path());
+        }
         const QString builtPath = convert
-            ? scratch.filePath(QStringLiteral("built.") + BuiltExtensionFor(templatePath))
+            ? scratch->filePath(QStringLiteral("built.") + BuiltExtensionFor(templatePath))
             : outputPath;
         SaveFormatForPath(builtPath);
         TLabelsList labels;
@@ -299,6 +310,7 @@ int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err)
         if (SaveFormatForPath(outputPath) != TSaveFormat::Rtf)
             throw EWordError(WordConst::ErrUnsupported,
                              QStringLiteral("%1: the RTF copy must be written to a .rtf file").arg(outputPath));
+        RefuseOutputOntoTemplate(outputPath, templatePath);
         TWordReport word;
         word.OpenDocument(templatePath, false);
         word.SaveAsRTF(outputPath);
@@ -386,11 +398,10 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         job.Format = format;
         for (const QString &column : table.Header)
             job.Columns << column << column.trimmed();
-        TDiskOutputFolder folder;
-        const QList<TBatchRowResult> results = ::RunBatch(job, rows, folder);
-
+        // Each row's line as soon as it is done: an interrupted batch leaves a
+        // true record of what was delivered.
         int failed = 0;
-        for (const TBatchRowResult &r : results) {
+        job.RowDone = [&](const TBatchRowResult &r) {
             out << "{\"row\": " << r.Number << ", \"line\": " << r.Line;
             if (r.Status == TBatchStatus::Built) {
                 out << ", \"output\": " << jsonString(r.OutputPath) << "}\n";
@@ -398,8 +409,10 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
                 ++failed;
                 out << ", \"error\": " << jsonString(r.Error) << "}\n";
             }
-        }
-        out.flush();
+            out.flush();
+        };
+        TDiskOutputFolder folder;
+        const QList<TBatchRowResult> results = ::RunBatch(job, rows, folder);
         if (failed > 0)
             err << "quillform-cli: " << failed << " of " << results.size() << " rows failed\n";
         return failed > 0 ? 1 : 0;

@@ -1,5 +1,6 @@
 // quillform-cli: the template engine without the desktop.
 #include "clicommands.h"
+#include "platform/interruptcleanup.h"
 #include "support/version.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,7 @@ int printUsage(QTextStream &out)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    InterruptCleanup::install();
     QCoreApplication::setApplicationName(QStringLiteral("quillform-cli"));
     QTextStream out(stdout);
     QTextStream err(stderr);

@@ -83,6 +83,9 @@ private slots:
     void transfer_data();
     void transfer();
     void failedRenameIsReported();
+    void moveAcrossFileSystems_data();
+    void moveAcrossFileSystems();
+    void failedFolderReplaceKeepsBoth();
 
 private:
     QString root() const { return FDir->path() + QLatin1Char('/'); }
@@ -403,6 +406,96 @@ void CatalogOperationsTest::failedRenameIsReported()
     QCOMPARE(result.Status, TTransferStatus::Failed);
     QCOMPARE(FPrompter.errors, QStringList{"Failed rename " + root() + "a.rtf!"});
     QCOMPARE(tree(FDir->path()), QStringList{"a.rtf"});
+}
+
+// "other/" is another file system: a move there is a copy, checked, then the
+// source removed; a replaced entry is kept aside until the move succeeded.
+void CatalogOperationsTest::moveAcrossFileSystems_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("checked"); // a file of after and what it holds: "path=contents"
+
+    const int done = int(TTransferStatus::Done);
+    const int failedStatus = int(TTransferStatus::Failed);
+    const QStringList tree{"F/", "F/a.rtf", "F/sub/", "F/sub/b.rtf", "other/"};
+    QTest::newRow("folder to a free name")
+        << tree << "F/" << "" << done
+        << QStringList{"other/", "other/F/", "other/F/a.rtf", "other/F/sub/", "other/F/sub/b.rtf"} << QStringList()
+        << "other/F/sub/b.rtf=F/sub/b.rtf";
+    const QStringList conflict = tree + QStringList{"other/F/", "other/F/old.rtf"};
+    QTest::newRow("folder replacing one")
+        << conflict << "F/" << "" << done
+        << QStringList{"other/", "other/F/", "other/F/a.rtf", "other/F/sub/", "other/F/sub/b.rtf"} << QStringList()
+        << "other/F/a.rtf=F/a.rtf";
+    QTest::newRow("folder replacing one, a copy fails")
+        << conflict << "F/" << "copy b.rtf" << failedStatus << conflict << QStringList{"Failed move ROOTF/!"}
+        << "other/F/old.rtf=other/F/old.rtf";
+    QTest::newRow("folder replacing one, the copy differs")
+        << conflict << "F/" << "corrupt" << failedStatus << conflict << QStringList{"Failed move ROOTF/!"}
+        << "F/a.rtf=F/a.rtf";
+    QTest::newRow("folder replacing one, no folder can be made")
+        << conflict << "F/" << "make folder" << failedStatus << conflict << QStringList{"Failed move ROOTF/!"}
+        << "other/F/old.rtf=other/F/old.rtf";
+    QTest::newRow("folder whose source cannot be removed entirely")
+        << QStringList{"F/", "F/a.rtf", "other/"} << "F/" << "remove a.rtf" << done
+        << QStringList{"F/", "F/a.rtf", "other/", "other/F/", "other/F/a.rtf"}
+        << QStringList{"Failed delete file a.rtf!"} << "other/F/a.rtf=F/a.rtf";
+    const QStringList files{"a.rtf", "other/", "other/a.rtf"};
+    QTest::newRow("template replacing one")
+        << files << "a.rtf" << "" << done << QStringList{"other/", "other/a.rtf"} << QStringList()
+        << "other/a.rtf=a.rtf";
+    QTest::newRow("template replacing one, the copy fails")
+        << files << "a.rtf" << "copy a.rtf" << failedStatus << files << QStringList{"Failed move ROOTa.rtf!"}
+        << "other/a.rtf=other/a.rtf";
+}
+
+void CatalogOperationsTest::moveAcrossFileSystems()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, source);
+    QFETCH(QString, failure);
+    QFETCH(int, status);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, checked);
+    makeEntries(FDir->path(), existing);
+    FFiles.otherFileSystem = root() + "other";
+    if (failure.startsWith(QLatin1String("copy ")))
+        FFiles.failCopyOf << failure.mid(5);
+    if (failure.startsWith(QLatin1String("remove ")))
+        FFiles.failRemovalOf << failure.mid(7);
+    FFiles.corruptCopies = failure == QLatin1String("corrupt");
+    FFiles.failMakeFolder = failure == QLatin1String("make folder");
+    FPrompter.answers = {true};
+    FPrompter.choices = {TPromptAnswer::Yes};
+
+    const QString name = LastPathComponent(source);
+    const TTransferResult result =
+        TransferCatalogEntry(FPrompter, FFiles, TTransferKind::Move, root() + source, root() + "other/", name);
+    QCOMPARE(int(result.Status), status);
+    QCOMPARE(tree(FDir->path()), after);
+    QCOMPARE(FPrompter.errors, errors.replaceInStrings(QStringLiteral("ROOT"), root()));
+    const qsizetype eq = checked.indexOf(QLatin1Char('='));
+    QCOMPARE(contents(root() + checked.left(eq)), checked.mid(eq + 1).toUtf8());
+}
+
+// On one file system a folder replacing another used to delete it first; a
+// rename that then failed lost both. The replaced one is kept aside now.
+void CatalogOperationsTest::failedFolderReplaceKeepsBoth()
+{
+    makeEntries(FDir->path(), {"F/", "F/new.rtf", "to/", "to/F/", "to/F/old.rtf"});
+    FFiles.failRenameFrom = root() + "F/";
+    FPrompter.answers = {true};
+    FPrompter.choices = {TPromptAnswer::Yes};
+    const TTransferResult result =
+        TransferCatalogEntry(FPrompter, FFiles, TTransferKind::Move, root() + "F/", root() + "to/", "F");
+    QCOMPARE(result.Status, TTransferStatus::Failed);
+    QCOMPARE(tree(FDir->path()), (QStringList{"F/", "F/new.rtf", "to/", "to/F/", "to/F/old.rtf"}));
 }
 
 QF_TEST(CatalogOperationsTest)

@@ -397,8 +397,6 @@ void QuillformCliTest::refusesBadValuesFiles_data()
                                        << R"(tag "Name": "size" must be a number of points)";
     QTest::newRow("bold as text") << v << QByteArray(R"({"Name": {"bold": "yes"}})")
                                   << R"(tag "Name": "bold" must be true or false)";
-    QTest::newRow("number that lost digits") << v << QByteArray(R"({"Order": 12345678901234567890})")
-                                             << R"(tag "Order": the value is a number that cannot be kept)";
     QTest::newRow("value in a formats file") << f << QByteArray(R"({"Name": {"value": "A"}})")
                                              << R"(tag "Name": a formats file gives no "value")";
     QTest::newRow("string in a formats file") << f << QByteArray(R"({"Name": "A"})")

@@ -127,7 +127,9 @@ void ProfileManagersTest::addProfileIsAllOrNothing()
         profiles.AddProfile({0, QStringLiteral("Half"), QString()});
         QFAIL("profile added without its auto-fill rows");
     } catch (const ESQLiteError &e) {
-        QCOMPARE(e.message(), QStringLiteral("no such table: qf_profile_autofill_default"));
+        QVERIFY2(e.message().startsWith(FDb->FileName() + QStringLiteral(": "))
+                     && e.message().endsWith(QStringLiteral("(no such table: qf_profile_autofill_default)")),
+                 qPrintable(e.message()));
     }
     QCOMPARE(profiles.Count(), 0);
 }
@@ -391,7 +393,11 @@ void ProfileManagersTest::missingTables()
             call();
             QFAIL("worked without tables");
         } catch (const ESQLiteError &e) {
-            QCOMPARE(e.message(), QString::fromLatin1(message));
+            // The file, what is wrong and what to do, then the engine's own words.
+            QCOMPARE(e.message(), empty.FileName()
+                         + QStringLiteral(": the file lacks a table of the profile database: it is damaged or "
+                                          "not Quillform's. Restore the database that came with Quillform (")
+                         + QString::fromLatin1(message) + QLatin1Char(')'));
         }
     }
 }

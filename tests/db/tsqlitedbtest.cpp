@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -102,7 +103,9 @@ void TSQLiteDBTest::unusableFiles()
             db.Query(QStringLiteral("SELECT COUNT(*) as cnt FROM qf_profiles;"));
             QFAIL("query on an unusable file succeeded");
         } catch (const ESQLiteError &e) {
-            QCOMPARE(e.message(), message);
+            QVERIFY2(e.message().startsWith(path + QStringLiteral(": ")), qPrintable(e.message()));
+            QVERIFY2(e.message().endsWith(QLatin1Char('(') + message + QLatin1Char(')')), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("Restore")), qPrintable(e.message()));
         }
     }
     QCOMPARE(readFile(path), bytes);
@@ -118,9 +121,20 @@ void TSQLiteDBTest::lockedDatabase()
         db.Query(QStringLiteral("SELECT name FROM qf_profiles;"));
         QFAIL("read a database that another connection holds exclusively");
     } catch (const ESQLiteError &e) {
-        QVERIFY2(e.message().endsWith(QStringLiteral("database is locked")), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(path + QStringLiteral(": the profile database is in use by another program"))
+                     && e.message().endsWith(QStringLiteral("(database is locked)")),
+                 qPrintable(e.message()));
     }
     holder.Exec(QStringLiteral("ROLLBACK;"));
+    // A lock released within the wait is no failure.
+    holder.Exec(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO qf_profiles (name) VALUES ('y');"));
+    std::unique_ptr<QThread> release(QThread::create([&holder] {
+        QThread::msleep(300);
+        holder.Exec(QStringLiteral("ROLLBACK;"));
+    }));
+    release->start();
+    QCOMPARE(db.Query(QStringLiteral("SELECT COUNT(*) AS n FROM qf_profiles;"))->IntByName(QStringLiteral("n"), 0), 0);
+    release->wait();
     QCOMPARE(db.Query(QStringLiteral("SELECT COUNT(*) AS n FROM qf_profiles;"))->IntByName(QStringLiteral("n"), 0), 0);
 }
 
@@ -248,7 +262,7 @@ void TSQLiteDBTest::callerResultRefilledAndClearedOnError()
         db.Exec(QStringLiteral("INSERT INTO nowhere VALUES (1);"));
         QFAIL("an insert into a missing table passed");
     } catch (const ESQLiteError &e) {
-        QCOMPARE(e.message(), QStringLiteral("no such table: nowhere"));
+        QVERIFY2(e.message().endsWith(QStringLiteral("(no such table: nowhere)")), qPrintable(e.message()));
     }
 }
 

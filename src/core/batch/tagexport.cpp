@@ -2,7 +2,8 @@
 
 #include "exception.h"
 
-#include <QSaveFile>
+#include "platform/tatomicfile.h"
+#include "platform/wellformedtext.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ bool needsQuotes(const QString &field)
 QString CsvLine(const QStringList &fields)
 {
     QStringList quoted;
-    for (const QString &field : fields) {
+    for (const QString &raw : fields) {
+        const QString field = WellFormedText(raw);
         if (!needsQuotes(field)) {
             quoted << field;
             continue;
@@ -34,7 +36,5 @@ QString CsvLine(const QStringList &fields)
 
 void WriteExportFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("%1: cannot be written (%2)").arg(path, file.errorString()));
+    WriteFileAtomically(path, bytes);
 }

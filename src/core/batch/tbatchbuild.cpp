@@ -7,6 +7,7 @@
 #include "db/tprofilesmanager.h"
 #include "docengine/savedocument.h"
 #include "docengine/tlibreofficeconverter.h"
+#include "platform/interruptcleanup.h"
 #include "tags/documentbuild.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
@@ -35,8 +36,13 @@ bool namesATag(const QString &column, const QStringList &tagNames)
 class TWorkFolder {
 public:
     TWorkFolder(IOutputFolder &folder, const QString &outputFolder)
-        : FFolder(folder), FPath(folder.makeWorkFolder(outputFolder)) {}
-    ~TWorkFolder() { FFolder.removeWorkFolder(FPath); }
+        : FFolder(folder), FPath(folder.makeWorkFolder(outputFolder)),
+          FCleanupSlot(InterruptCleanup::addPath(FPath)) {}
+    ~TWorkFolder()
+    {
+        InterruptCleanup::remove(FCleanupSlot);
+        FFolder.removeWorkFolder(FPath);
+    }
     TWorkFolder(const TWorkFolder &) = delete;
     TWorkFolder &operator=(const TWorkFolder &) = delete;
     const QString &path() const { return FPath; }
@@ -44,6 +50,7 @@ public:
 private:
     IOutputFolder &FFolder;
     QString FPath;
+    int FCleanupSlot; // removed also when the batch is interrupted
 };
 
 // Moves a finished document into the output folder under base.extension,
@@ -339,15 +346,20 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
             result.Error = QString::fromUtf8(e.what());
         }
         results.append(result);
+        if (!convert && job.RowDone)
+            job.RowDone(result);
         if (result.Status != TBatchStatus::Cancelled)
             step();
     }
     if (!convert)
         return results;
     if (cancelled) {
-        for (TBatchRowResult &result : results)
+        for (TBatchRowResult &result : results) {
             if (result.Status == TBatchStatus::Built)
                 result.Status = TBatchStatus::Cancelled;
+            if (job.RowDone)
+                job.RowDone(result);
+        }
         return results;
     }
     const int builtSteps = done;
@@ -356,6 +368,10 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
             step();
         return !cancelled;
     });
+    // Converted rows are known only once LibreOffice is done with them all.
+    if (job.RowDone)
+        for (const TBatchRowResult &result : results)
+            job.RowDone(result);
     if (progress && !cancelled)
         progress(total, total);
     return results;

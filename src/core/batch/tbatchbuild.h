@@ -43,6 +43,8 @@ QList<TBatchRow> BatchRowsFromCsv(const TCsvTable &table, const QStringList &tag
 // the database's errors.
 QList<TBatchRow> BatchRowsFromProfiles(TSQLiteDB &db, const QStringList &tagNames);
 
+struct TBatchRowResult;
+
 struct TBatchJob {
     QString TemplateFileName;
     // The template already open and unchanged (the CLI opened it to scan);
@@ -61,6 +63,10 @@ struct TBatchJob {
     // Which stories a template opened here is read with; the labels must
     // come from the same reading.
     TStories Stories = TStories::Main;
+    // Called with each row's result as soon as it is final (a converted
+    // batch's rows after the conversion), in row order, so that an
+    // interrupted run leaves a true record of what was delivered.
+    std::function<void(const TBatchRowResult &)> RowDone;
 };
 
 enum class TBatchStatus { Built, Failed, Cancelled };

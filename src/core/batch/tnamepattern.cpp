@@ -1,6 +1,7 @@
 #include "batch/tnamepattern.h"
 
 #include "batch/ebatcherror.h"
+#include "platform/wellformedtext.h"
 #include "tags/tagvalues.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ QString TNamePattern::Sanitize(const QString &text)
 {
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
     // Each UTF-16 unit takes at least one byte: cut long values early.
-    QString name = text.trimmed().left(MaxNameBytes);
+    QString name = WellFormedText(text).trimmed().left(MaxNameBytes);
     for (QChar &c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || forbidden.contains(c))
             c = QLatin1Char('_');

@@ -5,7 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/tatomicfile.h"
 
 std::optional<TOutputFormat> OutputFormatFromName(const QString &name)
 {
@@ -62,12 +62,11 @@ void ConvertBuiltDocument(const QString &source, const QString &target, TOutputF
     if (!LibreOfficeAvailable())
         throw EWordError(WordConst::ErrUnsupported, target + QStringLiteral(": ") + TLibreOfficeConverter::MissingForOutput(name));
     const auto copyInto = [&target](const QString &converted) {
-        QFile in(converted);
-        QSaveFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)
-            || out.write(in.readAll()) != in.size() || !out.commit())
-            throw EWordError(WordConst::ErrWriteFailed,
-                             QStringLiteral("%1: cannot be written (%2)").arg(target, out.errorString()));
+        try {
+            CopyFileAtomically(converted, target);
+        } catch (const EWriteError &e) {
+            throw EWordError(WordConst::ErrWriteFailed, e.message());
+        }
     };
     try {
         TLibreOfficeConverter::Convert(source, name, copyInto);

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QChar Separator = QLatin1Char('/');
@@ -71,6 +73,81 @@ QString transferQuestion(TTransferKind kind, bool folder, const QString &source)
             .arg(LastPathComponent(source));
     return (kind == TTransferKind::Rename ? CatalogTexts::RenameTemplate : CatalogTexts::MoveTemplate)
         .arg(QFileInfo(source).fileName());
+}
+
+// Whether source lies on another file system than destFolder, where a rename
+// cannot carry it.
+bool crossesFileSystems(IFileOperations &files, const QString &source, const QString &destFolder)
+{
+    const std::optional<TFileId> from = files.fileId(withoutTrailingSeparator(source), false);
+    const std::optional<TFileId> to = files.fileId(withoutTrailingSeparator(destFolder), true);
+    return from && to && from->Device != to->Device;
+}
+
+bool sameNames(QList<TFolderEntry> a, QList<TFolderEntry> b)
+{
+    const auto byName = [](const TFolderEntry &x, const TFolderEntry &y) { return x.Name < y.Name; };
+    std::sort(a.begin(), a.end(), byName);
+    std::sort(b.begin(), b.end(), byName);
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const TFolderEntry &x, const TFolderEntry &y) {
+        return x.Name == y.Name && x.IsFolder == y.IsFolder;
+    });
+}
+
+// Copies the file or folder tree source to target, which does not exist, and
+// checks the copy: every file's bytes, every folder's entries.
+bool copyVerified(IFileOperations &files, const QString &source, const QString &target, bool folder)
+{
+    if (!folder)
+        return files.copyFile(source, target) && files.sameContents(source, target);
+    const std::optional<QList<TFolderEntry>> entries = files.listFolder(source);
+    if (!entries || !files.makeFolder(target))
+        return false;
+    for (const TFolderEntry &entry : *entries)
+        if (!copyVerified(files, source + Separator + entry.Name, target + Separator + entry.Name, entry.IsFolder))
+            return false;
+    const std::optional<QList<TFolderEntry>> copied = files.listFolder(target);
+    return copied && sameNames(*entries, *copied);
+}
+
+// Removes a file or a folder tree; false when something stayed.
+bool removeEntry(IPrompter &prompter, IFileOperations &files, const QString &path, bool folder)
+{
+    if (folder)
+        return DeleteFolderTree(prompter, files, path + Separator);
+    if (files.removeFile(path))
+        return true;
+    prompter.showError(CatalogTexts::FailedDelete.arg(LastPathComponent(path)));
+    return false;
+}
+
+// Moves source to target across file systems: a copy, checked, and only then
+// the source removed. A failed copy leaves nothing of itself behind.
+bool moveAcross(IPrompter &prompter, IFileOperations &files, const QString &source, const QString &target,
+                bool folder)
+{
+    const QString from = withoutTrailingSeparator(source);
+    if (!copyVerified(files, from, target, folder)) {
+        if (files.fileId(target, false))
+            removeEntry(prompter, files, target, folder);
+        return false;
+    }
+    // The move has happened once the copy is complete; a source that cannot
+    // be removed entirely is reported, and the copy stays.
+    removeEntry(prompter, files, from, folder);
+    return true;
+}
+
+// A free hidden name beside name in folder, to keep a replaced entry until
+// the entry replacing it is in place.
+QString asideName(IFileOperations &files, const QString &folder, const QString &name)
+{
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + QLatin1Char('.') + name + QStringLiteral(".quillform-replaced")
+            + (n > 1 ? QString::number(n) : QString());
+        if (!entryExists(files, candidate))
+            return candidate;
+    }
 }
 
 TTransferResult failed(IPrompter &prompter, TTransferKind kind, const QString &source)
@@ -194,17 +271,29 @@ TTransferResult TransferCatalogEntry(IPrompter &prompter, IFileOperations &files
     if (isSameEntry(files, source, target))
         return {};
     const bool replacing = answer == TPromptAnswer::Yes && entryExists(files, target);
-    if (replacing && folder) {
-        if (IsInsideFolder(source, target)) {
-            prompter.showMessage(CatalogTexts::TargetHoldsSource.arg(target));
-            return {};
-        }
-        // A folder cannot be renamed over a non-empty one; a file can, in
-        // one step, so a file being replaced is never deleted beforehand.
-        if (!DeleteFolderTree(prompter, files, target + Separator))
+    if (replacing && folder && IsInsideFolder(source, target)) {
+        prompter.showMessage(CatalogTexts::TargetHoldsSource.arg(target));
+        return {};
+    }
+    const bool across = crossesFileSystems(files, source, destFolder);
+    // A file renamed over another replaces it in one step. A folder cannot be
+    // renamed over a non-empty one, and a copy across file systems takes
+    // time: there the entry replaced is first moved aside, removed once the
+    // move has succeeded and put back when it failed.
+    QString aside;
+    if (replacing && (folder || across)) {
+        aside = asideName(files, destFolder, newName);
+        if (!files.rename(target, aside))
             return failed(prompter, kind, source);
     }
-    if (!files.rename(source, target))
+    const bool replacedIsFolder = !aside.isEmpty() && files.isFolder(aside);
+    const bool moved = across ? moveAcross(prompter, files, source, target, folder) : files.rename(source, target);
+    if (!moved) {
+        if (!aside.isEmpty() && !files.rename(aside, target))
+            prompter.showError(CatalogTexts::FailedRename.arg(aside));
         return failed(prompter, kind, source);
+    }
+    if (!aside.isEmpty())
+        removeEntry(prompter, files, aside, replacedIsFolder);
     return {TTransferStatus::Done, newName, target, replacing};
 }

@@ -41,11 +41,15 @@ public:
     // Copies source into a new temporary file beside dest and renames that
     // over dest, so dest is either the old file or the complete copy.
     virtual bool copyFile(const QString &source, const QString &dest) = 0;
+    // Whether the files a and b hold the same bytes; false when either
+    // cannot be read. Checks a copy before its source is removed.
+    virtual bool sameContents(const QString &a, const QString &b) = 0;
     // Removes a file or a symbolic link (never its target).
     virtual bool removeFile(const QString &path) = 0;
     // Removes an empty folder.
     virtual bool removeFolder(const QString &path) = 0;
-    // Gives an entry a new name or place; replaces an existing file at to.
+    // Gives an entry a new name or place in the same file system; replaces
+    // an existing file at to.
     virtual bool rename(const QString &from, const QString &to) = 0;
     virtual bool makeFolder(const QString &path) = 0;
 };

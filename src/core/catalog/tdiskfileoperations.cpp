@@ -1,9 +1,10 @@
 #include "catalog/tdiskfileoperations.h"
 
+#include "platform/tatomicfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 #include <memory>
@@ -23,22 +24,6 @@ QByteArray encoded(const QString &path)
 struct DirClose {
     void operator()(DIR *dir) const noexcept { closedir(dir); }
 };
-
-// Copying in pieces keeps a large template from being read into memory whole.
-constexpr qint64 CopyChunkSize = 1 << 16;
-
-bool copyBytes(QFile &from, QFileDevice &to)
-{
-    QByteArray chunk;
-    while (!from.atEnd()) {
-        chunk = from.read(CopyChunkSize);
-        if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
-            return false;
-        if (to.write(chunk) != chunk.size())
-            return false;
-    }
-    return from.error() == QFileDevice::NoError;
-}
 
 } // namespace
 
@@ -81,22 +66,27 @@ std::optional<QList<TFolderEntry>> TDiskFileOperations::listFolder(const QString
 
 bool TDiskFileOperations::copyFile(const QString &source, const QString &dest)
 {
-    QFile from(source);
-    if (!from.open(QIODevice::ReadOnly))
+    try {
+        return CopyFileAtomically(source, dest);
+    } catch (const EWriteError &) {
         return false;
-    const QFileInfo destInfo(dest);
-    QTemporaryFile temp(destInfo.absolutePath() + QStringLiteral("/.") + destInfo.fileName()
-                        + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
+    }
+}
+
+bool TDiskFileOperations::sameContents(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
         return false;
-    if (!copyBytes(from, temp) || !temp.flush())
-        return false; // the temporary file removes itself
-    temp.setPermissions(from.permissions());
-    temp.close();
-    if (std::rename(encoded(temp.fileName()).constData(), encoded(dest).constData()) != 0)
-        return false;
-    temp.setAutoRemove(false); // it has become dest
-    return true;
+    // In pieces: a template may be large.
+    constexpr qint64 Chunk = 1 << 16;
+    while (!first.atEnd()) {
+        const QByteArray piece = first.read(Chunk);
+        if (piece.isEmpty() || piece != second.read(Chunk))
+            return false;
+    }
+    return first.error() == QFileDevice::NoError && second.error() == QFileDevice::NoError;
 }
 
 bool TDiskFileOperations::removeFile(const QString &path)

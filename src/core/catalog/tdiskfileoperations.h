@@ -9,6 +9,7 @@ public:
     bool isFolder(const QString &path) override;
     std::optional<QList<TFolderEntry>> listFolder(const QString &folder) override;
     bool copyFile(const QString &source, const QString &dest) override;
+    bool sameContents(const QString &a, const QString &b) override;
     bool removeFile(const QString &path) override;
     bool removeFolder(const QString &path) override;
     bool rename(const QString &from, const QString &to) override;

@@ -27,6 +27,52 @@ QString quotedPath(const QString &path)
     return QLatin1Char('"') + path + QLatin1Char('"');
 }
 
+// Another program (a second Quillform, a database browser) may hold the file
+// for a moment: waited for this long before the lock is reported.
+constexpr int BusyWaitMs = 3000;
+
+// The engine's message, which only names the symptom, with the file, what is
+// wrong and what to do in front of it.
+QString explained(const QString &fileName, int code, const QString &engine)
+{
+    QString what;
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB:
+        what = QStringLiteral("this file is not a profile database. Restore the one that came with "
+                              "Quillform (qlform_db.db)");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("the profile database is damaged. Restore it from a backup or from the one "
+                              "that came with Quillform");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("the profile database is in use by another program. Close that program "
+                              "(or the other Quillform window) and try again");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        what = QStringLiteral("the profile database cannot be written. Check that the file and its "
+                              "folder may be written");
+        break;
+    case SQLITE_FULL:
+        what = QStringLiteral("the disk is full. Make room, then try again");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("the profile database could not be read or written");
+        break;
+    default:
+        if (engine.startsWith(QLatin1String("no such table: ")))
+            what = QStringLiteral("the file lacks a table of the profile database: it is damaged or not "
+                                  "Quillform's. Restore the database that came with Quillform");
+        break;
+    }
+    if (what.isEmpty())
+        return engine;
+    return QStringLiteral("%1: %2 (%3)").arg(fileName, what, engine);
+}
+
 } // namespace
 
 TSQLiteDB::TSQLiteDB(const QString &fileName, bool registerFunctions)
@@ -45,6 +91,7 @@ TSQLiteDB::TSQLiteDB(const QString &fileName, bool registerFunctions)
         FHandle = nullptr;
         throw ESQLiteError(QStringLiteral("error opening database ") + quotedPath(fileName));
     }
+    sqlite3_busy_timeout(FHandle, BusyWaitMs);
     if (registerFunctions)
         RegisterSQLFunctions(FHandle);
     ApplyPragmas();
@@ -126,8 +173,8 @@ void TSQLiteDB::run(const QString &sql, TSQLiteResult &result)
         const char *tail = nullptr;
         // prepare_v2: the legacy call reports every failing step as a generic
         // "SQL logic error", hiding the engine's and our functions' messages.
-        if (sqlite3_prepare_v2(FHandle, next, -1, &raw, &tail) != SQLITE_OK)
-            throw ESQLiteError(ErrorMessage());
+        if (const int rc = sqlite3_prepare_v2(FHandle, next, -1, &raw, &tail); rc != SQLITE_OK)
+            throw ESQLiteError(explained(FFileName, sqlite3_extended_errcode(FHandle), ErrorMessage()));
         StatementHandle statement(raw);
         next = tail;
         if (statement)
@@ -175,7 +222,5 @@ QString TSQLiteDB::stepError(int code) const
     // and was reported by the engine's message alone.
     if (code == SQLITE_MISUSE)
         return QStringLiteral("misuse: ") + ErrorMessage();
-    if (code == SQLITE_BUSY)
-        return QStringLiteral("unknown: ") + ErrorMessage();
-    return ErrorMessage();
+    return explained(FFileName, code, ErrorMessage());
 }

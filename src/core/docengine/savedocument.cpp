@@ -3,7 +3,7 @@
 #include "docengine/tflowdocument.h"
 #include "docengine/trtfwriter.h"
 
-#include <QSaveFile>
+#include "platform/tatomicfile.h"
 
 void SaveDocumentAs(IDocumentBackend &backend, const QString &path, TSaveFormat format)
 {
@@ -12,7 +12,14 @@ void SaveDocumentAs(IDocumentBackend &backend, const QString &path, TSaveFormat 
         return;
     }
     const QByteArray rtf = WriteRtf(backend.ExportMainFlow());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
-        throw EWordError(WordConst::ErrWriteFailed, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    WriteDocumentBytes(path, rtf);
+}
+
+void WriteDocumentBytes(const QString &path, const QByteArray &bytes)
+{
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const EWriteError &e) {
+        throw EWordError(WordConst::ErrWriteFailed, e.message());
+    }
 }

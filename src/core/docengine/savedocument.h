@@ -7,3 +7,8 @@
 // case by the back end itself. The file is written to a temporary and renamed
 // into place. Throws EWordError naming the file.
 void SaveDocumentAs(IDocumentBackend &backend, const QString &path, TSaveFormat format);
+
+// Writes a document's bytes to path whole or not at all (TAtomicFile): a
+// failure leaves an existing file untouched. Throws EWordError
+// (ErrWriteFailed) naming the file and the reason.
+void WriteDocumentBytes(const QString &path, const QByteArray &bytes);

@@ -2,12 +2,12 @@
 
 #include "tflowdocument.h"
 
+#include "savedocument.h"
 #include "tdocxstyles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QVarLengthArray>
 
@@ -1355,21 +1355,7 @@ void TDocxBackend::SaveAs(const QString &path, TSaveFormat format)
     if (format == TSaveFormat::Rtf)
         throw EWordError(WordConst::ErrUnsupported,
                          path + QStringLiteral(": saving a .docx document as RTF is not supported"));
-    const QByteArray bytes = packageBytes();
-    QSaveFile file(path);
-    const auto failed = [&](const QString &what) {
-        throw EWordError(WordConst::ErrWriteFailed, path + QStringLiteral(": ") + what
-                                                        + QStringLiteral(" (")
-                                                        + file.errorString() + QLatin1Char(')'));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        failed(QStringLiteral("cannot be created"));
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        failed(QStringLiteral("cannot be written"));
-    }
-    if (!file.commit())
-        failed(QStringLiteral("cannot be written"));
+    WriteDocumentBytes(path, packageBytes());
 }
 
 std::unique_ptr<TDocxBackend> TDocxBackend::create()

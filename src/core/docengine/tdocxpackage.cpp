@@ -193,6 +193,17 @@ QByteArray writeArchive(const QByteArray &base,
     return readSource(source.get(), problem);
 }
 
+// Whether an entry's name, unpacked by a careless tool, would land outside
+// the folder it is unpacked into: absolute, a drive, or a ".." step, with
+// either kind of slash (Windows tools take both).
+bool climbsOut(const QString &name)
+{
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
+        || (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()))
+        return true;
+    return QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
 } // namespace
 
 TDocxPackage::TDocxPackage(QByteArray bytes, QString displayName)
@@ -245,8 +256,15 @@ TDocxPackage TDocxPackage::fromBytes(QByteArray bytes, const QString &displayNam
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *name = zip_get_name(archive.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name)
-            package.FEntries << QString::fromUtf8(name);
+        if (!name)
+            continue;
+        package.FEntries << QString::fromUtf8(name);
+        // Such a name is copied into every document built, where other
+        // programs may unpack it: refused, as word processors refuse it.
+        if (climbsOut(package.FEntries.last()))
+            package.fail(QStringLiteral("the package holds an entry named \"%1\" that points outside the "
+                                        "document; such a file is refused as unsafe")
+                             .arg(package.FEntries.last()));
     }
     return package;
 }

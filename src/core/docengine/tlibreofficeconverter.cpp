@@ -1,6 +1,8 @@
 #include "docengine/tlibreofficeconverter.h"
 
 #include "docengine/idocumentbackend.h"
+#include "platform/interruptcleanup.h"
+#include "platform/tatomicfile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,6 +11,57 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <atomic>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int> singleTimeoutMs{TLibreOfficeConverter::DefaultSingleTimeoutMs};
+
+// LibreOffice's launcher starts the real converter (soffice.bin) as its
+// child; in a group of their own both can be ended together.
+// The group is registered for the interrupt handler until the guard ends.
+class TConverterGroup {
+public:
+    explicit TConverterGroup(QProcess &process)
+    {
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.start();
+        FSlot = InterruptCleanup::addProcessGroup(pid_t(process.processId()));
+    }
+    ~TConverterGroup() { InterruptCleanup::remove(FSlot); }
+    TConverterGroup(const TConverterGroup &) = delete;
+    TConverterGroup &operator=(const TConverterGroup &) = delete;
+
+private:
+    int FSlot = -1;
+};
+
+// Ends the whole group while its leader is not yet reaped, so its number
+// still names this group and no other.
+void endGroup(QProcess &process)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+    process.kill();
+    process.waitForFinished(5000);
+}
+
+} // namespace
+
+void TLibreOfficeConverter::SetSingleTimeoutMs(int ms)
+{
+    singleTimeoutMs = qMax(1, ms);
+}
+
+int TLibreOfficeConverter::SingleTimeoutMs()
+{
+    return singleTimeoutMs;
+}
 
 QString TLibreOfficeConverter::FindSoffice()
 {
@@ -32,13 +85,21 @@ void TLibreOfficeConverter::Convert(const QString &source, const QString &format
     if (!folder.isValid())
         throw EWordError(WordConst::ErrWriteFailed,
                          QStringLiteral("%1: cannot create a temporary folder (%2)").arg(source, folder.errorString()));
+    // It holds a copy of the user's template: gone also when the run is interrupted.
+    const TInterruptCleanupPath cleanFolder(folder.path());
     const QString outDir = folder.filePath(QStringLiteral("out"));
     QDir().mkpath(outDir);
     // The input goes in under a plain name, so no character of the user's
     // file name can reach LibreOffice's argument parsing.
     const QString input = folder.filePath(QStringLiteral("input.") + QFileInfo(source).suffix().toLower());
-    if (!QFile::copy(source, input))
-        throw EWordError(WordConst::ErrFileNotFound, QStringLiteral("%1: cannot be read").arg(source));
+    try {
+        CopyFileAtomically(source, input);
+    } catch (const EWriteError &e) {
+        // Either the template cannot be read or the temporary folder is full;
+        // the message names which file.
+        throw EWordError(e.message().startsWith(source) ? WordConst::ErrFileNotFound : WordConst::ErrWriteFailed,
+                         e.message());
+    }
 
     QProcess process;
     process.setProgram(soffice);
@@ -48,13 +109,14 @@ void TLibreOfficeConverter::Convert(const QString &source, const QString &format
                           QStringLiteral("--nologo"), QStringLiteral("--convert-to"), format,
                           QStringLiteral("--outdir"), outDir, input});
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
+    if (timeoutMs < 0)
+        timeoutMs = SingleTimeoutMs();
+    const TConverterGroup group(process);
     if (!process.waitForStarted(30000))
         throw EWordError(WordConst::ErrUnsupported,
                          QStringLiteral("%1: LibreOffice could not be started (%2)").arg(source, process.errorString()));
     if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished(5000);
+        endGroup(process);
         throw EWordError(WordConst::ErrBadFile,
                          QStringLiteral("%1: LibreOffice did not finish converting it within %2 seconds")
                              .arg(source)
@@ -88,6 +150,7 @@ bool TLibreOfficeConverter::ConvertAll(const QString &folder, const QStringList 
     if (!profile.isValid())
         throw EWordError(WordConst::ErrWriteFailed,
                          QStringLiteral("Cannot create a temporary folder (%1)").arg(profile.errorString()));
+    const TInterruptCleanupPath cleanProfile(profile.path());
 
     QProcess process;
     process.setProgram(soffice);
@@ -99,14 +162,11 @@ bool TLibreOfficeConverter::ConvertAll(const QString &folder, const QStringList 
                                      QStringLiteral("--outdir"), outName}
                          + names);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start();
+    const TConverterGroup group(process);
     if (!process.waitForStarted(30000))
         throw EWordError(WordConst::ErrUnsupported,
                          QStringLiteral("LibreOffice could not be started (%1)").arg(process.errorString()));
-    const auto stop = [&process] {
-        process.kill();
-        process.waitForFinished(5000);
-    };
+    const auto stop = [&process] { endGroup(process); };
     int reported = 0;
     QByteArray pending;
     QDeadlineTimer deadline(timeoutMs);

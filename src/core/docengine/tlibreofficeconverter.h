@@ -10,9 +10,15 @@
 // has open is never disturbed), and with a time limit. Nothing is left behind.
 class TLibreOfficeConverter {
 public:
-    // Long enough for a large document on a slow machine; a hung converter
-    // must not hang the program.
+    // Each file of a batch: long enough for a large document on a slow
+    // machine; a hung converter must not hang the program.
     static constexpr int DefaultTimeoutMs = 120000;
+    // One document (a .doc opened, a PDF or ODT built) while the user waits:
+    // a conversion takes seconds, so a minute means it hangs. The program's
+    // options change it (SetSingleTimeoutMs).
+    static constexpr int DefaultSingleTimeoutMs = 60000;
+    static void SetSingleTimeoutMs(int ms);
+    static int SingleTimeoutMs();
 
     // What the conversion does with the converted file while the private
     // folder still exists.
@@ -23,9 +29,12 @@ public:
 
     // Converts source to format (an extension such as "docx") and hands the
     // result to consume. Throws EWordError naming the source: LibreOffice
-    // missing (saying how to install it), failing, or timing out.
+    // missing (saying how to install it), failing, or timing out. A negative
+    // timeoutMs takes SingleTimeoutMs(). LibreOffice runs in a process group
+    // of its own, which is ended whole when the time is up: its launcher
+    // alone would leave the real converter running.
     static void Convert(const QString &source, const QString &format, const TConsumer &consume,
-                        int timeoutMs = DefaultTimeoutMs);
+                        int timeoutMs = -1);
 
     // Called as LibreOffice reports each file it takes on, with the count so
     // far; answering false stops the conversion.

@@ -3,11 +3,11 @@
 #include "docengine/tflowdocument.h"
 #include "docengine/trtfflowbuilder.h"
 #include "docengine/trtfhighlight.h"
+#include "docengine/savedocument.h"
 #include "docengine/trtfwriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -51,7 +51,7 @@ public:
         qint64 next = qMax(0, content.DefaultFont) + qint64(1);
         if (!content.Fonts.empty())
             next = qMax(next, qint64(content.Fonts.rbegin()->first) + 1);
-        FNextFont = int(qMin<qint64>(next, std::numeric_limits<int>::max()));
+        FNextFont = next;
     }
 
     int font(const QString &name)
@@ -65,8 +65,9 @@ public:
         for (const auto &[added, number] : FNewFonts)
             if (added == name)
                 return number;
-        FNewFonts.emplace_back(name, FNextFont);
-        return FNextFont++;
+        const int number = FNextFont <= std::numeric_limits<int>::max() ? int(FNextFont++) : freeFontNumber();
+        FNewFonts.emplace_back(name, number);
+        return number;
     }
 
     int color(quint32 rgb)
@@ -116,7 +117,19 @@ public:
 
 private:
     const TRtfContent &FContent;
-    int FNextFont;
+    // Numbers past the table's highest run out at the top of int (a
+    // \\deff near 2^31): then the lowest free number is taken.
+    int freeFontNumber() const
+    {
+        for (int n = 0;; ++n) {
+            const bool taken = n == FContent.DefaultFont || FContent.Fonts.count(n) > 0
+                || std::any_of(FNewFonts.cbegin(), FNewFonts.cend(), [n](const auto &f) { return f.second == n; });
+            if (!taken)
+                return n;
+        }
+    }
+
+    qint64 FNextFont;
     std::vector<std::pair<QString, int>> FNewFonts;
     std::vector<quint32> FNewColors;
 };
@@ -419,13 +432,7 @@ void TRtfBackend::SaveAs(const QString &path, TSaveFormat format)
     if (format == TSaveFormat::Docx)
         throw EWordError(WordConst::ErrUnsupported,
                          path + QStringLiteral(": an RTF document cannot be saved as .docx"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EWordError(WordConst::ErrWriteFailed,
-                         path + QStringLiteral(": cannot be written (") + file.errorString() + QLatin1Char(')'));
-    if (file.write(FData) != FData.size() || !file.commit())
-        throw EWordError(WordConst::ErrWriteFailed,
-                         path + QStringLiteral(": cannot be written (") + file.errorString() + QLatin1Char(')'));
+    WriteDocumentBytes(path, FData);
 }
 
 TFlowDocument TRtfBackend::ExportFlow()

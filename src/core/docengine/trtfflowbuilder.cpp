@@ -50,7 +50,8 @@ TFlowDocument TRtfFlowBuilder::build()
             int left = 0;
             for (size_t i = 0; i < open.Row.Cells.size() && i < mark.CellRight.size(); ++i) {
                 const int right = mark.CellRight[i];
-                open.Row.Cells[i].WidthPt = right > left ? points(right - left) : 0;
+                // In 64 bits: hostile edges far apart differ by more than an int holds.
+                open.Row.Cells[i].WidthPt = right > left ? (qint64(right) - left) / 20.0 : 0;
                 left = right;
             }
             open.Table->Rows.push_back(std::move(open.Row));

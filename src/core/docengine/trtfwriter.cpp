@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -13,9 +15,17 @@ namespace {
 // recurses once per level, and hostile documents may nest without end.
 constexpr int kMaxWrittenTableLevel = 32;
 
+// A hostile document's measures (a 130-digit \\cellx) add up beyond what
+// an int holds, and turning such a double into an int is undefined: they are
+// cut to the largest measure there is.
+constexpr double kMaxTwips = std::numeric_limits<int>::max() - 1;
+
 QByteArray twips(double pt)
 {
-    return QByteArray::number(qRound(pt * 20));
+    const double tw = pt * 20;
+    if (std::isnan(tw))
+        return QByteArrayLiteral("0");
+    return QByteArray::number(qRound(qBound(-kMaxTwips, tw, kMaxTwips)));
 }
 
 class TWriter {
@@ -228,7 +238,13 @@ QByteArray RtfEscapeText(QStringView text)
             out += char(c);
             continue;
         }
-        out += "\\u" + QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c)) + '?';
+        // A surrogate without its other half would make a reader swallow
+        // the next character as the pair's second half.
+        const bool unpaired = QChar::isHighSurrogate(c)
+            ? i + 1 >= text.size() || !text[i + 1].isLowSurrogate()
+            : QChar::isLowSurrogate(c) && (i == 0 || !text[i - 1].isHighSurrogate());
+        const char16_t code = unpaired ? char16_t(QChar::ReplacementCharacter) : c;
+        out += "\\u" + QByteArray::number(code > 0x7FFF ? int(code) - 0x10000 : int(code)) + '?';
     }
     return out;
 }

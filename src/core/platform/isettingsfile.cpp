@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/tatomicfile.h"
 
 // A settings file is a few kilobytes; anything this large is not ours.
 static constexpr qint64 MaxSettingsFileSize = 16 * 1024 * 1024;
@@ -33,11 +33,7 @@ void TDiskSettingsFile::write(const QString &path, const QByteArray &data)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw Exception(folder + QStringLiteral(": cannot create the folder"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(path + QStringLiteral(": ") + file.errorString());
-    if (file.write(data) != data.size() || !file.commit())
-        throw Exception(path + QStringLiteral(": ") + file.errorString());
+    WriteFileAtomically(path, data);
 }
 
 bool TDiskSettingsFile::rename(const QString &from, const QString &to)

@@ -20,7 +20,7 @@ public:
     virtual bool rename(const QString &from, const QString &to) = 0;
 };
 
-// The real file system: QSaveFile for writes, creating the folder when missing.
+// The real file system: TAtomicFile for writes, creating the folder when missing.
 class TDiskSettingsFile final : public ISettingsFile {
 public:
     std::optional<QByteArray> read(const QString &path) override;

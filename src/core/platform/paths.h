@@ -14,5 +14,8 @@ QString configFolder();
 QString dataHome();
 // Appends a path separator when the text does not end in one.
 QString withTrailingSeparator(const QString &path);
+// Whether a and b name one existing file, however spelled and through any
+// symbolic links (same device and inode).
+bool sameFile(const QString &a, const QString &b);
 
 } // namespace Paths

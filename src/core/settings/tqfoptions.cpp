@@ -1,5 +1,6 @@
 #include "settings/tqfoptions.h"
 
+#include "docengine/tlibreofficeconverter.h"
 #include "platform/iprompter.h"
 #include "platform/paths.h"
 #include "platform/tregistry.h"
@@ -26,6 +27,7 @@ const QString ValueRightBracket = QStringLiteral("RightBracket");
 const QString ValueMergeTags = QStringLiteral("MergeTags");
 const QString ValueOutputFolder = QStringLiteral("OutputFolder");
 const QString ValueFillAllStories = QStringLiteral("FillAllStories");
+const QString ValueConverterTimeLimit = QStringLiteral("ConverterTimeLimit");
 const QString DefaultCatalogName = QStringLiteral("templates");
 
 bool folderExists(const QString &path)
@@ -140,6 +142,20 @@ void TQFOptions::SetFillAllStories(bool value)
 {
     openKey(MainKey);
     FRegistry->WriteInteger(ValueFillAllStories, value ? 1 : 0);
+}
+
+int TQFOptions::GetConverterTimeLimit()
+{
+    openKey(MainKey);
+    if (!FRegistry->ValueExists(ValueConverterTimeLimit))
+        return TLibreOfficeConverter::DefaultSingleTimeoutMs / 1000;
+    return qBound(MinConverterTimeLimit, int(FRegistry->ReadInteger(ValueConverterTimeLimit)), MaxConverterTimeLimit);
+}
+
+void TQFOptions::SetConverterTimeLimit(int seconds)
+{
+    openKey(MainKey);
+    FRegistry->WriteInteger(ValueConverterTimeLimit, qBound(MinConverterTimeLimit, seconds, MaxConverterTimeLimit));
 }
 
 QString TQFOptions::DefaultCatalogPath() const

@@ -58,6 +58,14 @@ public:
     bool GetFillAllStories();
     void SetFillAllStories(bool value);
 
+    // Seconds LibreOffice may take to convert one document (a .doc opened, a
+    // PDF or ODT built) before it is stopped; 60 unless set, kept within
+    // MinConverterTimeLimit..MaxConverterTimeLimit.
+    static constexpr int MinConverterTimeLimit = 5;
+    static constexpr int MaxConverterTimeLimit = 3600;
+    int GetConverterTimeLimit();
+    void SetConverterTimeLimit(int seconds);
+
     TCatalogs GetCatalogs();
     void AddCatalog(const QString &name, const QString &path);
     void EditCatalog(const QString &oldName, const QString &newName, const QString &newPath);

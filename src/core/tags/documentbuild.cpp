@@ -3,6 +3,7 @@
 #include "docengine/savedocument.h"
 #include "docengine/tflowdocument.h"
 #include "docengine/trtfwriter.h"
+#include "platform/paths.h"
 #include "tags/twordlabel.h"
 
 #include "tags/tlabelslist.h"
@@ -48,6 +49,15 @@ int BuildProgressAfterRow(int index, int rowCount)
     return 15 + 75 * (index + 1) / qMax(rowCount, 1);
 }
 
+void RefuseOutputOntoTemplate(const QString &outputPath, const QString &templatePath)
+{
+    if (Paths::sameFile(outputPath, templatePath))
+        throw EWordError(WordConst::ErrWriteFailed,
+                         QStringLiteral("%1: this is the template %2 itself, which would be overwritten; "
+                                        "choose another output file")
+                             .arg(outputPath, templatePath));
+}
+
 TSaveFormat SaveFormatForPath(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -90,6 +100,8 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
     // Fail before any work when the output cannot be written in that format.
     const bool toPath = !options.OutputPath.isEmpty();
     const TSaveFormat format = toPath ? SaveFormatForPath(options.OutputPath) : TSaveFormat::Native;
+    if (toPath)
+        RefuseOutputOntoTemplate(options.OutputPath, options.TemplateFileName);
 
     TWordReport word(options.HandOver);
     word.SetAllStories(options.AllStories);

@@ -72,5 +72,9 @@ QList<TBuildRow> RowsForLabels(const TLabelsList &labels, bool merged,
 // else proportionally from 15 to 90 so the bar never stalls or runs back.
 int BuildProgressAfterRow(int index, int rowCount);
 
+// Throws EWordError when outputPath names the template itself (the same
+// file however spelled, through links): writing there would destroy it.
+void RefuseOutputOntoTemplate(const QString &outputPath, const QString &templatePath);
+
 // The save format for an output file's extension; throws EWordError for others.
 TSaveFormat SaveFormatForPath(const QString &path);

@@ -2,6 +2,8 @@
 
 #include "docengine/tdocxstyles.h"
 #include "exception.h"
+#include "platform/jsonnumbers.h"
+#include "platform/wellformedtext.h"
 #include "tags/highlightpalette.h"
 #include "tags/twordlabel.h"
 
@@ -18,8 +20,6 @@ namespace {
 // Sizes the word processor accepts, in points.
 constexpr double kMinSize = 1;
 constexpr double kMaxSize = 1638;
-// Integers a JSON number carries exactly: larger ones have lost digits.
-constexpr double kMaxExactInteger = 9007199254740992.0; // 2^53
 
 QString perOccurrenceKey(const TWordLabel &label)
 {
@@ -173,10 +173,14 @@ public:
             throw Exception(QStringLiteral("%1: %2 at byte %3").arg(FFile, error.errorString()).arg(error.offset));
         if (!doc.isObject())
             throw Exception(QStringLiteral("%1: expected a JSON object of tag names and values").arg(FFile));
+        // A parsed number is a double, which rewrites long ones
+        // (1.23456789012346e+19); the same file with its numbers quoted gives
+        // each value as the file spells it.
+        const QJsonObject spelled = QJsonDocument::fromJson(QuoteJsonNumbers(json)).object();
         TTagEntries entries;
         const QJsonObject object = doc.object();
         for (auto it = object.begin(); it != object.end(); ++it)
-            entries.Set(it.key(), entry(it.key(), it.value()));
+            entries.Set(it.key(), entry(it.key(), it.value(), spelled.value(it.key())));
         return entries;
     }
 
@@ -189,19 +193,11 @@ private:
         throw Exception(QStringLiteral("%1: tag \"%2\": %3").arg(FFile, tag, problem));
     }
 
-    QString text(const QString &tag, const QString &key, const QJsonValue &value) const
+    // A value given as text, or as a number taken as the file spells it.
+    QString text(const QString &tag, const QString &key, const QJsonValue &value, const QJsonValue &spelled) const
     {
-        if (value.isString())
-            return value.toString();
-        if (value.isDouble()) {
-            // A number's spelling is gone once parsed: only whole numbers that
-            // come back digit for digit are taken as text.
-            const double number = value.toDouble();
-            if (std::floor(number) == number && std::fabs(number) <= kMaxExactInteger)
-                return QString::number(qint64(number));
-            fail(tag, QStringLiteral("%1 is a number that cannot be kept digit for digit; write it in "
-                                     "quotes as text").arg(key));
-        }
+        if (value.isString() || value.isDouble())
+            return spelled.toString();
         fail(tag, QStringLiteral("%1 is not text").arg(key));
     }
 
@@ -212,12 +208,12 @@ private:
         return value.toBool();
     }
 
-    TTagEntry entry(const QString &tag, const QJsonValue &value) const
+    TTagEntry entry(const QString &tag, const QJsonValue &value, const QJsonValue &spelled) const
     {
         if (!value.isObject()) {
             if (FFormatsOnly)
                 fail(tag, QStringLiteral("a formats file gives formatting objects, not values"));
-            return TTagEntry{text(tag, QStringLiteral("the value"), value), {}};
+            return TTagEntry{text(tag, QStringLiteral("the value"), value, spelled), {}};
         }
         TTagEntry result;
         TFormatOverride &f = result.Format;
@@ -228,7 +224,7 @@ private:
             if (key == QLatin1String("value")) {
                 if (FFormatsOnly)
                     fail(tag, QStringLiteral("a formats file gives no \"value\""));
-                result.Value = text(tag, QStringLiteral("\"value\""), v);
+                result.Value = text(tag, QStringLiteral("\"value\""), v, spelled.toObject().value(key));
             } else if (key == QLatin1String("font")) {
                 if (!v.isString() || v.toString().trimmed().isEmpty())
                     fail(tag, QStringLiteral("\"font\" must be a font name"));
@@ -321,7 +317,7 @@ QByteArray TagEntriesJson(const QList<QPair<QString, TTagEntry>> &entries)
     // Written by hand: QJsonObject would sort the keys, and the order of the
     // tags in the template is what a reader expects.
     const auto quoted = [](const QString &text) {
-        const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+        const QByteArray array = QJsonDocument(QJsonArray{WellFormedText(text)}).toJson(QJsonDocument::Compact);
         return array.mid(1, array.size() - 2);
     };
     QByteArray out = "{";

@@ -4,7 +4,9 @@
 #include "docengine/tflowdocument.h"
 #include "docengine/trtfwriter.h"
 #include "platform/idesktop.h"
+#include "platform/wellformedtext.h"
 #include "settings/tqfoptions.h"
+#include "tags/documentbuild.h"
 #include "tags/highlightpalette.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
@@ -13,7 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+
 
 #include <algorithm>
 #include <map>
@@ -170,7 +172,7 @@ void TWordReport::ReplaceLabel(const TWordLabel &label, const QString &value, bo
         return;
     TPendingReplace request;
     request.TagText = label.TagText;
-    request.Value = value;
+    request.Value = WellFormedText(value);
     request.All = allOccurrences;
     TFormatChange &f = request.Format;
     f.Name = label.Font.Name;
@@ -323,9 +325,7 @@ void TWordReport::SaveAsRTF(const QString &fileName)
     // text, in the order of the scan, so each tag can be found in it (an RTF
     // file's own headers and notes would stay hidden from its reader).
     const QByteArray rtf = WriteRtf(backend.ExportFlow());
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
-        throw EWordError(WordConst::ErrWriteFailed, QStringLiteral("%1: %2").arg(fileName, file.errorString()));
+    WriteDocumentBytes(fileName, rtf);
 }
 
 void TWordReport::CloseDocument()
@@ -372,6 +372,7 @@ void TWordReport::SetVisible(bool visible)
                                  QStringLiteral("%1: cannot create the output folder").arg(folder));
             const QString path = UniqueOutputPath(folder, FTemplateFileName,
                                                   FNewDoc->Backend().NativeExtension());
+            RefuseOutputOntoTemplate(path, FTemplateFileName);
             FNewDoc->SaveAs(path, TSaveFormat::Native);
             FNewDocumentPath = path;
         }

@@ -1,6 +1,7 @@
 #include "app/appstyle.h"
 #include "app/tfrmmdimain.h"
 #include "platform/datalayout.h"
+#include "platform/interruptcleanup.h"
 #include "platform/tregistry.h"
 #include "support/qtdesktop.h"
 #include "support/qtprompter.h"
@@ -63,6 +64,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+
+    InterruptCleanup::install();
     QApplication::setApplicationName(QStringLiteral("Quillform"));
     QApplication::setApplicationDisplayName(AppProductName);
     QApplication::setApplicationVersion(AppVersion);

@@ -10,6 +10,7 @@
 #include "db/tprofilesmanager.h"
 #include "db/tsqlitedb.h"
 #include "platform/datalayout.h"
+#include "docengine/tlibreofficeconverter.h"
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "platform/tregistry.h"
@@ -431,6 +432,7 @@ void TfrmMDIMain::startUp()
         const QString notice = registry->recoveryNotice();
         FOptions = std::make_unique<TQFOptions>(std::move(registry), FPrompter, FExecutableFolder);
         AppOptions = FOptions.get();
+        TLibreOfficeConverter::SetSingleTimeoutMs(AppOptions->GetConverterTimeLimit() * 1000);
         if (!notice.isEmpty())
             FPrompter.showMessage(notice);
         QApplication::setApplicationDisplayName(AppTitle);

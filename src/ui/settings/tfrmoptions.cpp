@@ -1,5 +1,6 @@
 #include "settings/tfrmoptions.h"
 
+#include "docengine/tlibreofficeconverter.h"
 #include "platform/iprompter.h"
 #include "settings/tfrmcatalogedit.h"
 #include "settings/tqfoptions.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -123,9 +125,22 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     chFillAllStories->setObjectName(QStringLiteral("chFillAllStories"));
     chFillAllStories->setToolTip(QStringLiteral("Also list and fill the tags of headers, footers, "
                                                 "footnotes, endnotes and text boxes"));
+    seConverterTimeLimit = new QSpinBox(GroupBox3);
+    seConverterTimeLimit->setObjectName(QStringLiteral("seConverterTimeLimit"));
+    seConverterTimeLimit->setRange(TQFOptions::MinConverterTimeLimit, TQFOptions::MaxConverterTimeLimit);
+    seConverterTimeLimit->setSuffix(QStringLiteral(" s"));
+    seConverterTimeLimit->setToolTip(QStringLiteral("How long LibreOffice may take to open a .doc template or "
+                                                    "make a PDF or ODT before it is stopped"));
+    auto *limitLabel = new QLabel(QStringLiteral("LibreOffice &time limit:"), GroupBox3);
+    limitLabel->setBuddy(seConverterTimeLimit);
+    auto *limitRow = new QHBoxLayout;
+    limitRow->addWidget(limitLabel);
+    limitRow->addWidget(seConverterTimeLimit);
+    limitRow->addStretch();
     auto *outputLayout = new QVBoxLayout(GroupBox3);
     outputLayout->addLayout(outputRow);
     outputLayout->addWidget(chFillAllStories);
+    outputLayout->addLayout(limitRow);
 
     auto *pageLayout = new QVBoxLayout(TabGeneral);
     pageLayout->addLayout(topStrip);
@@ -155,6 +170,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     eRightBracket->setText(AppOptions->RightBracket());
     eOutputFolder->setText(AppOptions->GetOutputFolder());
     chFillAllStories->setChecked(AppOptions->GetFillAllStories());
+    seConverterTimeLimit->setValue(AppOptions->GetConverterTimeLimit());
     // Connected after the box got its stored state, so only the user's clicks store.
     connect(chMergeTags, &QCheckBox::clicked, this, &TfrmOptions::chMergeTagsClick);
 }
@@ -263,6 +279,10 @@ void TfrmOptions::btnOKClick()
             AppOptions->SetOutputFolder(eOutputFolder->text());
         if (chFillAllStories->isChecked() != AppOptions->GetFillAllStories())
             AppOptions->SetFillAllStories(chFillAllStories->isChecked());
+        if (seConverterTimeLimit->value() != AppOptions->GetConverterTimeLimit()) {
+            AppOptions->SetConverterTimeLimit(seConverterTimeLimit->value());
+            TLibreOfficeConverter::SetSingleTimeoutMs(AppOptions->GetConverterTimeLimit() * 1000);
+        }
     } catch (const std::exception &e) {
         FPrompter.showError(QString::fromUtf8(e.what()));
         return;

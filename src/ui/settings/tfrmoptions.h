@@ -7,6 +7,7 @@
 class IPrompter;
 class QCheckBox;
 class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
@@ -47,6 +48,7 @@ public:
     QLineEdit *eOutputFolder;
     QPushButton *btnOutputFolder;
     QCheckBox *chFillAllStories;
+    QSpinBox *seConverterTimeLimit;
     QPushButton *btnOK;
 
 private:

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "exception.h"
+
+#include <QByteArray>
+#include <QString>
+
+// A file that could not be written; the message names it and the reason.
+class EWriteError : public Exception {
+    using Exception::Exception;
+};
+
+// A file written whole or not at all: the bytes go to a new temporary file
+// beside the target, every write, the sync and the close are checked, and only
+// then is the temporary renamed over the target. Until commit the target is
+// untouched; a failure or a destruction without commit removes the temporary.
+// Every file the program writes goes through here (see IFileWriteCalls for
+// the tests' seam).
+class TAtomicFile {
+public:
+    // Nothing is created until the first write or commit. A path that is a
+    // symbolic link writes the file the link points to, keeping the link.
+    explicit TAtomicFile(const QString &path);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile &) = delete;
+    TAtomicFile &operator=(const TAtomicFile &) = delete;
+
+    // Throws EWriteError "PATH: cannot be written (REASON)"; the temporary is
+    // gone by then.
+    void write(const char *data, qint64 size);
+    void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
+    // Replaces the target with what was written. Throws EWriteError.
+    void commit();
+    // As commit, but never replaces: false (and nothing written) when the
+    // target exists.
+    bool commitNoReplace();
+
+    // The permissions the file gets (before the first write); by default an
+    // existing file's own, else those of a new file.
+    void setPermissions(unsigned mode) { FMode = int(mode & 07777); }
+    const QString &path() const { return FPath; }
+
+private:
+    void open();
+    void finish();
+    [[noreturn]] void fail(const QString &what, int error);
+    void discard() noexcept;
+
+    QString FPath;     // as the caller gave it: messages name it
+    QString FTarget;   // the link's target where FPath is a link
+    QString FTempPath;
+    int FFd = -1;
+    int FMode = -1;
+    int FCleanupSlot = -1; // the temporary, removed on an interrupt
+};
+
+// Writes bytes to path through TAtomicFile. Throws EWriteError.
+void WriteFileAtomically(const QString &path, const QByteArray &bytes);
+
+// Copies the file source to target through TAtomicFile in pieces, with the
+// source's permissions; replaces target unless noReplace, and then returns
+// false when target exists. Throws EWriteError naming source when it cannot
+// be read, target when it cannot be written.
+bool CopyFileAtomically(const QString &source, const QString &target, bool noReplace = false);

@@ -1,0 +1,68 @@
+#include "qftest.h"
+
+#include "batch/tagexport.h"
+#include "platform/jsonnumbers.h"
+#include "platform/wellformedtext.h"
+
+#include <QTest>
+
+class TextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wellFormedText_data();
+    void wellFormedText();
+    void exportsWellFormed();
+    void quoteJsonNumbers_data();
+    void quoteJsonNumbers();
+};
+
+void TextTest::wellFormedText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QChar high(0xD83D), low(0xDE00), fffd(QChar::ReplacementCharacter);
+    QTest::newRow("pair kept") << QString("a") + high + low << QString("a") + high + low;
+    QTest::newRow("lone high at the end") << QString("a") + high << QString("a") + fffd;
+    QTest::newRow("lone low at the start") << QString(low) + "b" << QString(fffd) + "b";
+    QTest::newRow("two highs, then a low") << QString(high) + high + low << QString(fffd) + high + low;
+    QTest::newRow("low before high") << QString(low) + high << QString(fffd) + fffd;
+}
+
+void TextTest::wellFormedText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(WellFormedText(text), expected);
+    QCOMPARE(IsWellFormedText(text), text == expected);
+}
+
+void TextTest::exportsWellFormed()
+{
+    const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
+    const QByteArray replaced = "x\xEF\xBF\xBDy";
+    QVERIFY(TagValuesJson({{lone, lone}}).contains("\"" + replaced + "\": \"" + replaced + "\""));
+    QCOMPARE(CsvLine({lone}).toUtf8(), replaced);
+}
+
+void TextTest::quoteJsonNumbers_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("long integer") << QByteArray(R"({"a": 12345678901234567890})")
+                                  << QByteArray(R"({"a": "12345678901234567890"})");
+    QTest::newRow("signed with exponent") << QByteArray(R"({"a":-1.50E+3,"b":0})")
+                                          << QByteArray(R"({"a":"-1.50E+3","b":"0"})");
+    QTest::newRow("digits inside strings") << QByteArray(R"({"1": "2 \"3\" \\", "x": [4]})")
+                                           << QByteArray(R"({"1": "2 \"3\" \\", "x": ["4"]})");
+}
+
+void TextTest::quoteJsonNumbers()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(QuoteJsonNumbers(json), expected);
+}
+
+QF_TEST(TextTest)
+
+#include "texttest.moc"

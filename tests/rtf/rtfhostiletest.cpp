@@ -1,0 +1,65 @@
+// Inputs on which the RTF fuzzer found undefined behaviour, kept as fixtures:
+// each must read, edit, write and read again with sound results. The
+// sanitizer build (./test.sh --sanitize) turns a relapse into a failure.
+#include "rtftestutil.h"
+
+#include "docengine/tflowdocument.h"
+#include "docengine/trtfwriter.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace RtfTest;
+
+class RtfHostileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fontsAddedPastTheLargestNumber();
+    void measuresBeyondAnInt();
+};
+
+// \deff2147483647: the next font number after the default is beyond int.
+// Two fonts added in one edit get distinct numbers and read back by name.
+void RtfHostileTest::fontsAddedPastTheLargestNumber()
+{
+    const auto doc = parse(fixture(QStringLiteral("rtf-ub-deff-near-2-31.rtf")));
+    const QString text = doc->Text();
+    const int name = int(text.indexOf(QStringLiteral("{{Name}}")));
+    const int city = int(text.indexOf(QStringLiteral("{{City}}")));
+    QVERIFY(name >= 0 && city > name);
+    TFormatChange first;
+    first.Name = QStringLiteral("First Font");
+    TFormatChange second;
+    second.Name = QStringLiteral("Second Font");
+    doc->Apply({TEdit{name, name + 8, first, QStringLiteral("Ann")}, TEdit{city, city + 8, second, QStringLiteral("Rome")}});
+    QCOMPARE(formatOf(*doc, QStringLiteral("Ann")).Name, QStringLiteral("First Font"));
+    QCOMPARE(formatOf(*doc, QStringLiteral("Rome")).Name, QStringLiteral("Second Font"));
+    const auto again = parse(WriteRtf(doc->ExportFlow()));
+    QCOMPARE(formatOf(*again, QStringLiteral("Rome")).Name, QStringLiteral("Second Font"));
+}
+
+// \cellx with 130 digits: cell edges and their sums beyond int are written as
+// the largest measure, never as a wrapped negative one.
+void RtfHostileTest::measuresBeyondAnInt()
+{
+    const auto doc = parse(fixture(QStringLiteral("rtf-ub-cellx-130-digits.rtf")));
+    QVERIFY(visible(doc->Text()).contains(QStringLiteral("{{Name}}<cell>B<cell>C<cell>")));
+    const QByteArray rtf = WriteRtf(doc->ExportFlow());
+    const QRegularExpression cellx(QStringLiteral("\\\\cellx(-?\\d+)"));
+    qint64 previous = 0;
+    int count = 0;
+    for (auto it = cellx.globalMatch(QString::fromLatin1(rtf)); it.hasNext(); ++count) {
+        const qint64 edge = it.next().captured(1).toLongLong();
+        if (count % 3 == 0) // each row definition (the writer may repeat it) starts at the left
+            previous = 0;
+        QVERIFY2(edge >= previous && edge < (qint64(1) << 31), qPrintable(QString::number(edge)));
+        previous = edge;
+    }
+    QVERIFY(count >= 3 && count % 3 == 0);
+    const auto again = parse(rtf);
+    QVERIFY(visible(again->Text()).contains(QStringLiteral("after")));
+}
+
+QF_TEST(RtfHostileTest)
+
+#include "rtfhostiletest.moc"
