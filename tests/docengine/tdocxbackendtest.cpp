@@ -276,23 +276,31 @@ void TDocxBackendTest::rejectsBrokenInput_data()
         << withDocument(QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(deepUtf16.utf16()),
                                                             deepUtf16.size() * 2))
         << "nests" << WordConst::ErrBadFile;
-    QTest::newRow("zip bomb")
-        << withDocument("<w:document " + ns + "><w:body>" + QByteArray(8 << 20, ' ')
-                        + "</w:body></w:document>")
-        << "zip bomb" << WordConst::ErrBadFile;
+    // Deep nesting packs as tightly as a bomb: it is named for what it is.
+    QTest::newRow("nesting packed a thousand to one")
+        << withDocument("<w:document " + ns + "><w:body><w:p>" + QByteArray("<w:smartTag>").repeated(100000)
+                        + QByteArray("</w:smartTag>").repeated(100000) + "</w:p></w:body></w:document>")
+        << "nests" << WordConst::ErrBadFile;
 
-    // The same kind of entry, but the archive claims a harmless size: reading
-    // must stop at the claim, not trust it.
-    QByteArray lying = withDocument("<w:document " + ns + "><w:body>" + QByteArray(4 << 20, ' ')
-                                    + "</w:body></w:document>");
-    const quint32 claimed = 100000;
-    const auto patch = [&](qsizetype at) {
-        for (int i = 0; i < 4; ++i)
-            lying[at + i] = char((claimed >> (8 * i)) & 0xFF);
+    // Only the first entry in the archive is the main part: its sizes sit at
+    // fixed places in the local header and the central directory.
+    const auto claiming = [&](QByteArray bytes, quint32 claimed) {
+        const auto patch = [&](qsizetype at) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + i] = char((claimed >> (8 * i)) & 0xFF);
+        };
+        patch(22); // local header: uncompressed size
+        patch(bytes.indexOf("PK\x01\x02") + 24); // central directory: uncompressed size
+        return bytes;
     };
-    patch(22); // local header: uncompressed size
-    patch(lying.indexOf("PK\x01\x02") + 24); // central directory: uncompressed size
-    QTest::newRow("entry lying about its size") << lying << "more than its declared size" << WordConst::ErrBadFile;
+    const QByteArray spaces = withDocument("<w:document " + ns + "><w:body>" + QByteArray(4 << 20, ' ')
+                                           + "</w:body></w:document>");
+    QTest::newRow("zip bomb") << claiming(spaces, 1u << 30) << "past 128 MiB unpacked"
+                              << WordConst::ErrBadFile;
+    // The archive claims a harmless size: reading must stop at the claim,
+    // not trust it.
+    QTest::newRow("entry lying about its size") << claiming(spaces, 100000) << "more than its declared size"
+                                                << WordConst::ErrBadFile;
 }
 
 void TDocxBackendTest::rejectsBrokenInput()
@@ -323,6 +331,31 @@ void TDocxBackendTest::rejectsOtherKinds_data()
     // Contents decide, whatever the name says.
     QTest::newRow("compound file without Word content")
         << "old.doc" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 rest") << "not a Word document"
+        << WordConst::ErrBadFile;
+    // A compound file of 512-byte sectors: the header, a directory sector
+    // with one stream entry (after the root's), and the stream's first sector
+    // with a Word file information block and its flags.
+    const auto compound = [](const QString &stream, quint8 fibFlags) {
+        QByteArray bytes(3 * 512, '\0');
+        bytes.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+        bytes[0x1E] = 9;
+        const qsizetype entry = 512 + 128;
+        bytes.replace(entry, stream.size() * 2, reinterpret_cast<const char *>(stream.utf16()), stream.size() * 2);
+        bytes[entry + 0x40] = char(stream.size() * 2 + 2);
+        bytes[entry + 0x42] = 2;   // a stream
+        bytes[entry + 0x43] = 1;   // black in the directory's tree
+        bytes[entry + 0x74] = 1;   // starts in sector 1
+        bytes[entry + 0x79] = 0x10; // 4096 bytes
+        bytes[1024] = char(0xEC);
+        bytes[1025] = char(0xA5);
+        bytes[1024 + 11] = char(fibFlags);
+        return bytes;
+    };
+    QTest::newRow("password-protected .doc") << "secret.doc" << compound(QStringLiteral("WordDocument"), 0x01)
+                                             << "protected with a password" << WordConst::ErrBadFile;
+    // Office encrypts a .docx into a compound file.
+    QTest::newRow("password-protected .docx")
+        << "secret.docx" << compound(QStringLiteral("EncryptedPackage"), 0) << "protected with a password"
         << WordConst::ErrBadFile;
     QTest::newRow("unknown kind") << "picture.png" << QByteArray("\x89PNG\r\n")
                                   << "not a Word document" << WordConst::ErrBadFile;

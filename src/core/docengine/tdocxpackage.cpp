@@ -14,14 +14,13 @@
 
 namespace {
 
-// Refuse entries that would unpack to more than this: a template's main part
-// is a few megabytes, and a zip bomb must not exhaust memory.
-constexpr qint64 kMaxEntryBytes = qint64(1) << 30;
-// Nor entries that claim to grow more than this many times: real XML packs
-// to about a tenth, while a bomb reaches a thousand. Small entries are let
-// through, where even an extreme ratio costs nothing.
-constexpr qint64 kMaxCompressionRatio = 200;
-constexpr qint64 kRatioCheckFrom = qint64(1) << 20;
+// What the parts the program reads (the main part, its stories, styles and
+// relationships) may unpack to in all. Each byte of XML costs about four more
+// once parsed and five in a build, so this keeps a whole run within 1 GiB,
+// far above the text of any real template. It stands in for a compression
+// ratio limit: a small, deeply nested part packs as tightly as a bomb and
+// must reach the nesting check to be named for what it is.
+constexpr qint64 kMaxUnpackedBytes = qint64(128) << 20;
 // What reading an entry reserves in advance, whatever its header claims.
 constexpr qint64 kReserveAtMost = qint64(16) << 20;
 // The package file itself is read into memory whole.
@@ -300,14 +299,13 @@ QByteArray TDocxPackage::read(const QString &entry) const
     if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0
         || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
         fail(entry + QStringLiteral(" cannot be read"));
-    const qint64 declared = qint64(qMin<zip_uint64_t>(stat.size, zip_uint64_t(kMaxEntryBytes) + 1));
-    const qint64 packed = qint64(qMin<zip_uint64_t>(stat.comp_size, zip_uint64_t(kMaxEntryBytes)));
-    const auto tooLarge = [&](qint64 size) {
-        return size > kMaxEntryBytes
-            || (size > kRatioCheckFrom && size > kMaxCompressionRatio * qMax<qint64>(packed, 1));
-    };
-    if (tooLarge(declared))
-        fail(entry + QStringLiteral(" unpacks to an implausible size (possible zip bomb)"));
+    // Each entry counts once, however often it is read.
+    const bool counted = FCounted.contains(entry);
+    const qint64 allowed = counted ? kMaxUnpackedBytes : kMaxUnpackedBytes - FUnpacked;
+    if (stat.size > zip_uint64_t(allowed))
+        fail(entry + QStringLiteral(" would take the parts read past %1 MiB unpacked; such a document is "
+                                    "refused (possible zip bomb)").arg(kMaxUnpackedBytes >> 20));
+    const qint64 declared = qint64(stat.size);
 
     ZipFileHandle file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
     if (!file)
@@ -345,6 +343,10 @@ QByteArray TDocxPackage::read(const QString &entry) const
     }
     if (used != declared)
         fail(entry + QStringLiteral(" is truncated"));
+    if (!counted) {
+        FCounted.insert(entry);
+        FUnpacked += used;
+    }
     return data;
 }
 

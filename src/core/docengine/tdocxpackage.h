@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,7 @@
 
 // A .docx package (a zip archive) held in memory. The file is read once, so
 // later saves never depend on it and it is never written. Entries are only
-// decompressed on request, each under a size bound.
+// decompressed on request, all of them together under a size bound.
 //
 // Every failure throws EWordError whose message names the file.
 class TDocxPackage {
@@ -25,8 +26,9 @@ public:
     const QString &displayName() const { return FDisplayName; }
     const QByteArray &bytes() const { return FBytes; }
     bool contains(const QString &entry) const;
-    // The decompressed entry; throws when it is missing, unreadable or
-    // larger than the bounds allow.
+    // The decompressed entry; throws when it is missing or unreadable, or
+    // when the entries read so far and this one unpack to more than the
+    // bound allows.
     QByteArray read(const QString &entry) const;
     // The archive's bytes with one entry's data replaced (added when
     // missing); every other entry is copied as it is, still compressed.
@@ -39,4 +41,7 @@ private:
     QByteArray FBytes;
     QString FDisplayName;
     QStringList FEntries;
+    // What read() has unpacked so far, by entry.
+    mutable QSet<QString> FCounted;
+    mutable qint64 FUnpacked = 0;
 };
