@@ -6,7 +6,9 @@
 #include "docengine/tflowdocument.h"
 #include "docengine/trtfwriter.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace RtfTest;
@@ -16,6 +18,8 @@ class RtfHostileTest : public QObject {
 private slots:
     void fontsAddedPastTheLargestNumber();
     void measuresBeyondAnInt();
+    void paragraphsBeyondTheCeiling();
+    void filesBeyondTheSizeCeiling();
 };
 
 // \deff2147483647: the next font number after the default is beyond int.
@@ -58,6 +62,39 @@ void RtfHostileTest::measuresBeyondAnInt()
     QVERIFY(count >= 3 && count % 3 == 0);
     const auto again = parse(rtf);
     QVERIFY(visible(again->Text()).contains(QStringLiteral("after")));
+}
+
+// Four bytes a paragraph: a file of nothing but \par is refused at the
+// ceiling instead of growing the index without bound.
+void RtfHostileTest::paragraphsBeyondTheCeiling()
+{
+    const QByteArray rtf = "{\\rtf1\\ansi " + QByteArray("\\par").repeated(TRtfReader::kMaxParagraphs + 1) + "}";
+    try {
+        parse(rtf);
+        QFAIL("a document beyond the paragraph ceiling was read");
+    } catch (const EWordError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("more than %1 paragraphs").arg(TRtfReader::kMaxParagraphs)),
+                 qPrintable(e.message()));
+    }
+}
+
+// Refused before it is read: a sparse file costs nothing to make.
+void RtfHostileTest::filesBeyondTheSizeCeiling()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.rtf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi ");
+    QVERIFY(file.resize(TRtfBackend::kMaxFileSize + 1));
+    file.close();
+    try {
+        TRtfBackend::open(path);
+        QFAIL("a file beyond the size ceiling was read");
+    } catch (const EWordError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("larger than %1 MiB").arg(TRtfBackend::kMaxFileSize >> 20)),
+                 qPrintable(e.message()));
+    }
 }
 
 QF_TEST(RtfHostileTest)

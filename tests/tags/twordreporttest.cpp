@@ -61,6 +61,7 @@ private slots:
     void bracketsPairWithinStories();
     void copiesAndHandsOver();
     void operationsNeedAnOpenDocument();
+    void refusesMoreTagsThanTheCeiling();
 };
 
 void TWordReportTest::palette_data()
@@ -358,6 +359,31 @@ void TWordReportTest::operationsNeedAnOpenDocument()
     QVERIFY_THROWS_EXCEPTION(EWordError, report.ReplaceLabel(label(QStringLiteral("{{A}}")), QString(), true));
     QVERIFY_THROWS_EXCEPTION(EWordError, report.CopyToNewDocument());
     report.CloseDocument();
+}
+
+// At the ceiling the template is scanned; one tag more is refused with the
+// count, before any label is made.
+void TWordReportTest::refusesMoreTagsThanTheCeiling()
+{
+    const QString tags = QStringLiteral("{{A}}").repeated(TWordReport::kMaxTags);
+    {
+        TWordReport report;
+        open(report, tags);
+        TLabelsList list;
+        QVERIFY(report.FindLabels(list, QStringLiteral("{{"), QStringLiteral("}}")));
+        QCOMPARE(list.Count(), TWordReport::kMaxTags);
+    }
+    TWordReport report;
+    open(report, tags + QStringLiteral("{{B}}"));
+    TLabelsList list;
+    try {
+        report.FindLabels(list, QStringLiteral("{{"), QStringLiteral("}}"));
+        QFAIL("a template beyond the ceiling was scanned");
+    } catch (const EWordError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("holds %1 tags, more than").arg(TWordReport::kMaxTags + 1)),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(list.Count(), 0);
 }
 
 QF_TEST(TWordReportTest)

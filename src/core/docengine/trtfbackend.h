@@ -14,7 +14,10 @@
 class TRtfBackend final : public IDocumentBackend {
 public:
     // Files larger than this are refused before they are read into memory.
-    static constexpr qint64 kMaxFileSize = qint64(512) << 20;
+    // A build holds the file, its index and the edited copy at once, about
+    // fifteen times the size of a file of dense text, and takes a fifth of a
+    // second per megabyte: this keeps any file within 1 GiB and 20 s.
+    static constexpr qint64 kMaxFileSize = qint64(64) << 20;
 
     // Throws EWordError naming the file when it is missing, unreadable, too
     // large, not RTF or damaged.

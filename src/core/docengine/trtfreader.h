@@ -113,6 +113,11 @@ public:
     // Nested tables deeper than this are read as this deep, so consumers
     // that walk tables recursively stay shallow.
     static constexpr int kMaxTableLevel = 32;
+    // Paragraph, cell and row marks beyond this are refused. Each costs about
+    // a hundred bytes here and as much again in a build, and "\par" is four
+    // bytes of input: this keeps a file of nothing else within 1 GiB, while
+    // a document of 20,000 pages holds fewer.
+    static constexpr int kMaxParagraphs = 1000000;
 
     // Throws EWordError(ErrBadFile) naming fileName when the bytes are not
     // RTF or are damaged (truncated, unbalanced, too deep, bad escapes).

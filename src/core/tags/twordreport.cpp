@@ -137,6 +137,10 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
             for (TBracketPairing::TPair pair : PairBrackets(raw.mid(start, end - start), lb, rb).Pairs)
                 pairs.push_back({pair.Start + start, pair.End + start});
     }
+    if (qsizetype(pairs.size()) > kMaxTags)
+        throw EWordError(WordConst::ErrBadFile,
+                         QStringLiteral("%1: holds %2 tags, more than the %3 a template may have")
+                             .arg(doc.FullName()).arg(pairs.size()).arg(kMaxTags));
     for (const TBracketPairing::TPair &pair : pairs) {
         const qsizetype s = pair.Start;
         const QString tag = raw.mid(s, pair.End - s);

@@ -24,6 +24,12 @@ struct THandOverTarget {
 // throws EWordError on failure; nothing is caught here.
 class TWordReport {
 public:
+    // The most tags a template may hold. Each occurrence costs about a
+    // kilobyte and a few microseconds through scan and build, and a million
+    // fit in a .docx of 85 KB: this keeps any template within a second or two
+    // and a few hundred megabytes, far above any real form.
+    static constexpr qsizetype kMaxTags = 200000;
+
     explicit TWordReport(THandOverTarget target = {});
     ~TWordReport();
     TWordReport(const TWordReport &) = delete;
