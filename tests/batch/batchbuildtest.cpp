@@ -193,9 +193,13 @@ void BatchBuildTest::namesNeverReplace()
 {
     QDir().mkpath(outFolder());
     writeFile(QDir(outFolder()).filePath(QStringLiteral("Ann.docx")), "keep");
+    writeFile(QDir(outFolder()).filePath(QStringLiteral("Ann (3).docx")), "keep");
     TFailingOutputFolder folder;
-    const auto results = run(QStringLiteral("cli-pandoc.docx"), "Name\nAnn\nann\nAnn\na/b\n", folder, QStringLiteral("{name}"));
-    QCOMPARE(statuses(results), (QStringList{"Ann (2).docx", "ann.docx", "Ann (3).docx", "a_b.docx"}));
+    const auto results = run(QStringLiteral("cli-pandoc.docx"), "Name\nAnn\nann\nAnn\na/b\nAnn\n", folder,
+                             QStringLiteral("{name}"));
+    QCOMPARE(statuses(results),
+             (QStringList{"Ann (2).docx", "ann.docx", "Ann (4).docx", "a_b.docx", "Ann (5).docx"}));
+    QCOMPARE(readAll(QDir(outFolder()).filePath(QStringLiteral("Ann (3).docx"))), QByteArray("keep"));
     QCOMPARE(readAll(QDir(outFolder()).filePath(QStringLiteral("Ann.docx"))), QByteArray("keep"));
     QVERIFY(storyOf(results[2].OutputPath).contains(QStringLiteral("Dear Ann,")));
 }

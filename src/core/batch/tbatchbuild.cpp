@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -53,18 +54,25 @@ private:
     int FCleanupSlot; // removed also when the batch is interrupted
 };
 
+// The clash number to try first for each name a batch delivers: the numbers
+// below it are taken, so rows sharing one name cost one try each, not one
+// per row before them.
+using TClashNumbers = QHash<QString, int>;
+
 // Moves a finished document into the output folder under base.extension,
 // or base (2).extension and so on where that name is taken.
-QString deliver(IOutputFolder &folder, const QString &from, const QString &outputFolder, const QString &base,
-                const QString &extension)
+QString deliver(IOutputFolder &folder, TClashNumbers &clashes, const QString &from, const QString &outputFolder,
+                const QString &base, const QString &extension)
 {
     const QDir dir(outputFolder);
-    for (int n = 1; n <= MaxClashNumber; ++n) {
+    int &next = clashes[base + QLatin1Char('.') + extension];
+    for (int n = qMax(next, 1); n <= MaxClashNumber; ++n) {
         const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
         const QString target = dir.filePath(name + QLatin1Char('.') + extension);
         QString error;
         switch (folder.moveNoReplace(from, target, &error)) {
         case IOutputFolder::TMoveResult::Moved:
+            next = n + 1;
             return target;
         case IOutputFolder::TMoveResult::Exists:
             continue;
@@ -220,6 +228,7 @@ struct TBatchRun {
     QString BuiltExtension; // of the documents in the work folder
     QString FinalExtension; // of the documents delivered
     TColumnIndex Columns;
+    TClashNumbers Clashes;
 };
 
 // Builds the row's document from a copy of the template into the work
@@ -277,7 +286,7 @@ void convertAndDeliver(TBatchRun &run, const QList<TBatchRow> &rows, const QStri
             if (!QFileInfo(converted).isFile() || QFileInfo(converted).size() == 0)
                 throw EBatchError(QStringLiteral("LibreOffice could not convert the document into %1")
                                       .arg(run.FinalExtension.toUpper()));
-            result.OutputPath = deliver(run.Folder, converted, run.Job.OutputFolder,
+            result.OutputPath = deliver(run.Folder, run.Clashes, converted, run.Job.OutputFolder,
                                         nameOf(run.Pattern, rows[i], run.Columns), run.FinalExtension);
         } catch (const std::exception &e) {
             result.Status = TBatchStatus::Failed;
@@ -314,7 +323,8 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
                   toRtf ? TSaveFormat::Rtf : TSaveFormat::Native,
                   builtExtension,
                   convert ? OutputFormatName(job.Format) : builtExtension,
-                  TColumnIndex()};
+                  TColumnIndex(),
+                  TClashNumbers()};
 
     const int total = int(rows.size()) * (convert ? 2 : 1);
     int done = 0;
@@ -339,8 +349,8 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
             else
                 buildRow(run, row, names.last());
             if (result.Status == TBatchStatus::Built && !convert)
-                result.OutputPath = deliver(folder, QDir(run.WorkFolder).filePath(names.last()), job.OutputFolder,
-                                            nameOf(pattern, row, run.Columns), run.FinalExtension);
+                result.OutputPath = deliver(folder, run.Clashes, QDir(run.WorkFolder).filePath(names.last()),
+                                            job.OutputFolder, nameOf(pattern, row, run.Columns), run.FinalExtension);
         } catch (const std::exception &e) {
             result.Status = TBatchStatus::Failed;
             result.Error = QString::fromUtf8(e.what());

@@ -76,17 +76,17 @@ TFormatOverride TFormatOverride::Of(const TWordLabel &label)
 
 void TTagEntries::Set(const QString &key, const TTagEntry &entry)
 {
-    for (auto &[name, existing] : FEntries) {
-        if (name != key)
-            continue;
-        if (entry.Value)
-            existing.Value = entry.Value;
-        existing.Format.OverrideWith(entry.Format);
-        FIndexed = false;
+    FIndexed = false;
+    const auto known = FPositions.constFind(key);
+    if (known == FPositions.cend()) {
+        FPositions.insert(key, FEntries.size());
+        FEntries.append({key, entry});
         return;
     }
-    FEntries.append({key, entry});
-    FIndexed = false;
+    TTagEntry &existing = FEntries[*known].second;
+    if (entry.Value)
+        existing.Value = entry.Value;
+    existing.Format.OverrideWith(entry.Format);
 }
 
 void TTagEntries::SetValue(const QString &key, const QString &value)

@@ -4,6 +4,7 @@
 #include "tags/tfontspec.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -67,6 +68,7 @@ private:
     void reindex();
 
     QList<QPair<QString, TTagEntry>> FEntries;
+    QHash<QString, qsizetype> FPositions; // of each key in FEntries
     // Index into FEntries (as text) by key, over the entries with a value,
     // and over those with formatting.
     TTagValues FWithValue;
