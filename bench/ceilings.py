@@ -86,13 +86,26 @@ def rtf_pars(path):
         f.write(b'}')
 
 
-def rtf_huge(path):
+def rtf_text(path, size):
     with open(path, 'wb') as f:
-        f.write(b'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {{Name}}\\par ')
+        f.write(b'{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\{\\{Name\\}\\}\\par ')
         line = b'Some words of an ordinary paragraph, {\\b bold} and {\\i italic}.\\par\n' * 1000
-        for _ in range((488 << 20) // len(line)):
+        for _ in range((size - 100) // len(line)):
             f.write(line)
         f.write(b'}')
+
+
+def docx_text(path, size):
+    para = b'<w:p><w:r><w:t>Some words of an ordinary paragraph, and some more of them.</w:t></w:r></w:p>' * 1000
+    write_docx(path, [b'<w:p><w:r><w:t>{{Name}}</w:t></w:r></w:p>'] + [para] * (size // len(para)))
+
+
+def tags(path, count):
+    def chunks():
+        for start in range(0, count, 1000):
+            text = ''.join(f'{{{{T{i % 1000}}}}} ' for i in range(start, min(count, start + 1000)))
+            yield f'<w:p><w:r><w:t xml:space="preserve">{text}</w:t></w:r></w:p>'.encode()
+    write_docx(path, chunks())
 
 
 def values_keys(path, values_path):
@@ -141,7 +154,15 @@ def main():
         ('docx of 1,000,000 tags: build', 'million.docx', million_tags,
          lambda d: ['build', 'million.docx', '-o', 'out.docx', '--set', 'T1=x']),
         ('RTF of 5,000,000 \\par: build', 'pars.rtf', rtf_pars, lambda d: ['build', 'pars.rtf', '-o', 'out.rtf']),
-        ('RTF of 488 MiB: build', 'huge.rtf', rtf_huge, lambda d: ['build', 'huge.rtf', '-o', 'out.rtf']),
+        ('RTF of 488 MiB: build', 'huge.rtf', lambda p: rtf_text(p, 488 << 20),
+         lambda d: ['build', 'huge.rtf', '-o', 'out.rtf']),
+        # The largest inputs each ceiling lets through.
+        ('RTF of 64 MiB of text: build', 'text64.rtf', lambda p: rtf_text(p, 64 << 20),
+         lambda d: ['build', 'text64.rtf', '-o', 'out.rtf']),
+        ('docx main part of 95 MiB: build', 'text95.docx', lambda p: docx_text(p, 95 << 20),
+         lambda d: ['build', 'text95.docx', '-o', 'out.docx', '--set', 'Name=x']),
+        ('docx of 200,000 tags: build', 'tags200k.docx', lambda p: tags(p, 200000),
+         lambda d: ['build', 'tags200k.docx', '-o', 'out.docx', '--set', 'T1=x']),
         ('--values with 100,000 keys: build', 'keys.docx', lambda p: values_keys(p, p + '.json'),
          lambda d: ['build', 'keys.docx', '-o', 'out.docx', '--values', 'keys.docx.json']),
         ('CSV of 40,000 columns: batch', 'cols.docx', lambda p: csv_columns(p, p + '.csv'),

@@ -295,7 +295,7 @@ void TDocxBackendTest::rejectsBrokenInput_data()
     };
     const QByteArray spaces = withDocument("<w:document " + ns + "><w:body>" + QByteArray(4 << 20, ' ')
                                            + "</w:body></w:document>");
-    QTest::newRow("zip bomb") << claiming(spaces, 1u << 30) << "past 128 MiB unpacked"
+    QTest::newRow("zip bomb") << claiming(spaces, 1u << 30) << "past 96 MiB unpacked"
                               << WordConst::ErrBadFile;
     // The archive claims a harmless size: reading must stop at the claim,
     // not trust it.

@@ -73,7 +73,7 @@ void RtfHostileTest::paragraphsBeyondTheCeiling()
         parse(rtf);
         QFAIL("a document beyond the paragraph ceiling was read");
     } catch (const EWordError &e) {
-        QVERIFY2(e.message().contains(QStringLiteral("more than %1 paragraphs").arg(TRtfReader::kMaxParagraphs)),
+        QVERIFY2(e.message().contains(QStringLiteral("holds more than %1 paragraphs").arg(TRtfReader::kMaxParagraphs)),
                  qPrintable(e.message()));
     }
 }

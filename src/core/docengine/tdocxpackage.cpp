@@ -20,7 +20,7 @@ namespace {
 // far above the text of any real template. It stands in for a compression
 // ratio limit: a small, deeply nested part packs as tightly as a bomb and
 // must reach the nesting check to be named for what it is.
-constexpr qint64 kMaxUnpackedBytes = qint64(128) << 20;
+constexpr qint64 kMaxUnpackedBytes = qint64(96) << 20;
 // What reading an entry reserves in advance, whatever its header claims.
 constexpr qint64 kReserveAtMost = qint64(16) << 20;
 // The package file itself is read into memory whole.

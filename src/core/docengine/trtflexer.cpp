@@ -53,6 +53,11 @@ void TRtfLexer::failAt(int offset, const QString &problem) const
                                                 .arg(problem));
 }
 
+void TRtfLexer::refuse(const QString &problem) const
+{
+    throw EWordError(WordConst::ErrBadFile, QStringLiteral("%1: %2").arg(FFileName, problem));
+}
+
 void TRtfLexer::skipBinary(qint64 count)
 {
     if (count < 0 || count > FSize - FPos)

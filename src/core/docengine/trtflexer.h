@@ -35,6 +35,8 @@ public:
 
     [[noreturn]] void fail(const QString &problem) const;
     [[noreturn]] void failAt(int offset, const QString &problem) const;
+    // For a sound file beyond what the program takes.
+    [[noreturn]] void refuse(const QString &problem) const;
 
 private:
     const char *FData;

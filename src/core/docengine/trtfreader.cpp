@@ -1017,7 +1017,7 @@ void TParser::addChars(TRtfSegment::Kind kind, int byteStart, int byteEnd, char1
 void TParser::addMark(TRtfMark::Kind kind, int level)
 {
     if (FOut.Marks.size() >= size_t(TRtfReader::kMaxParagraphs))
-        FLexer.fail(QStringLiteral("more than %1 paragraphs, cells and rows; such a document is refused")
+        FLexer.refuse(QStringLiteral("holds more than %1 paragraphs, cells and rows; such a document is refused")
                         .arg(TRtfReader::kMaxParagraphs));
     TRtfMark mark;
     mark.TextPos = int(FOut.Text.size()) - (kind == TRtfMark::Paragraph ? 1 : 2);
