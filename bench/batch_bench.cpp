@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ QByteArray makeTable(const QStringList &names, int rows)
 
 // Runs the batch and returns its milliseconds; exits when a row fails.
 double runBatch(const QString &templatePath, const TLabelsList &labels, const TCsvTable &table,
-                const QString &folder, TOutputFormat format)
+                const QString &folder, TOutputFormat format, int jobs = 0)
 {
     QElapsedTimer timer;
     timer.start();
@@ -52,6 +53,7 @@ double runBatch(const QString &templatePath, const TLabelsList &labels, const TC
     job.Labels = &labels;
     job.OutputFolder = folder;
     job.Format = format;
+    job.Jobs = jobs;
     TDiskOutputFolder disk;
     const QList<TBatchRowResult> results =
         RunBatch(job, BatchRowsFromCsv(table, DistinctTagNames(labels)), disk);
@@ -116,9 +118,15 @@ int main(int argc, char *argv[])
     const double single = msSince(timer) / singles;
 
     const double batchMs = runBatch(templatePath, labels, table, dir.filePath(QStringLiteral("docx")),
-                                    TOutputFormat::Native);
-    std::printf("batch of %d .docx: %.0f ms, %.2f ms per document (built one by one: %.2f ms)\n", rows, batchMs,
-                batchMs / rows, single);
+                                    TOutputFormat::Native, 1);
+    std::printf("batch of %d .docx, one job: %.0f ms, %.2f ms per document (built one by one: %.2f ms)\n", rows,
+                batchMs, batchMs / rows, single);
+    const int cores = QThread::idealThreadCount();
+    const double parallelMs = runBatch(templatePath, labels, table, dir.filePath(QStringLiteral("docx-jobs")),
+                                       TOutputFormat::Native, cores);
+    std::printf("batch of %d .docx, %d jobs: %.0f ms, %.2f ms per document; throughput %.2fx one job "
+                "(target on two cores: 1.8x)\n",
+                rows, cores, parallelMs, parallelMs / rows, batchMs / parallelMs);
 
     if (pdf) {
         constexpr int PdfRows = 50;

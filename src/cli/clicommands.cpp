@@ -334,6 +334,10 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
     bool allStories = false;
     QStringList formatFiles;
     int shard = 0, shards = 1;
+    // Each worker holds a copy of the template: more than this gains nothing
+    // on any machine and multiplies memory.
+    constexpr int kMaxJobs = 256;
+    int jobs = 0; // one per core
     try {
         for (qsizetype i = 0; i < args.size(); ++i) {
             const QString &arg = args[i];
@@ -345,6 +349,12 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
                 formatFiles << takeValue(args, i);
             } else if (arg == QLatin1String("--shard")) {
                 parseShard(takeValue(args, i), shard, shards);
+            } else if (arg == QLatin1String("--jobs") || arg == QLatin1String("-j")) {
+                const QString text = takeValue(args, i);
+                bool ok = false;
+                jobs = text.toInt(&ok);
+                if (!ok || jobs < 1 || jobs > kMaxJobs)
+                    throw EUsage(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'").arg(kMaxJobs).arg(text));
             } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
                 outputFolder = takeValue(args, i);
             } else if (arg == QLatin1String("--csv")) {
@@ -396,6 +406,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         job.OutputFolder = outputFolder;
         job.NamePattern = pattern;
         job.Format = format;
+        job.Jobs = jobs;
         for (const QString &column : table.Header)
             job.Columns << column << column.trimmed();
         // Each row's line as soon as it is done: an interrupted batch leaves a

@@ -125,6 +125,8 @@ private slots:
     void batchErrors_data();
     void batchErrors();
     void shardsTogetherMakeOneBatch();
+    void jobsGiveTheOneJobResult_data();
+    void jobsGiveTheOneJobResult();
     void pdfMatchesLibreOffice();
     void pdfWithoutLibreOffice();
 
@@ -614,6 +616,51 @@ void QuillformCliTest::shardsTogetherMakeOneBatch()
         QCOMPARE(run.Status, 2);
         QVERIFY2(run.Err.contains(QStringLiteral("--shard takes K/N")), qPrintable(run.Err));
     }
+}
+
+void QuillformCliTest::jobsGiveTheOneJobResult_data()
+{
+    QTest::addColumn<QString>("template_");
+    QTest::newRow("docx") << QfTest::fixturePath(QStringLiteral("cli-libreoffice.docx"));
+    QTest::newRow("rtf") << QfTest::fixturePath(QStringLiteral("rtf-pandoc.rtf"));
+}
+
+// Rows built on several workers come out under the same names, in the same
+// order of lines, with the same documents as one job; names that clash
+// among rows number as one job numbers them.
+void QuillformCliTest::jobsGiveTheOneJobResult()
+{
+    QFETCH(QString, template_);
+    const QString csv = FDir.filePath(QStringLiteral("jobs.csv"));
+    QByteArray table = "Customer,Company,Name,City\n";
+    for (int i = 1; i <= 24; ++i)
+        table += QStringLiteral("C%1,Co %2,N%1,%3\n").arg(i).arg(i % 4).arg(i % 3 ? "Rome" : "Oslo").toUtf8();
+    writeFile(csv, table);
+    QStringList lines[2];
+    QString folders[2];
+    for (int run = 0; run < 2; ++run) {
+        folders[run] = FDir.filePath(QStringLiteral("jobs-%1-%2").arg(QTest::currentDataTag()).arg(run));
+        const TRun result = cli({QStringLiteral("batch"), template_, QStringLiteral("--csv"), csv,
+                                 QStringLiteral("-o"), folders[run], QStringLiteral("--name"),
+                                 QStringLiteral("{Company}"), QStringLiteral("--jobs"),
+                                 run == 0 ? QStringLiteral("1") : QStringLiteral("3")});
+        QVERIFY2(result.Status == 0, qPrintable(result.Err));
+        lines[run] = QString(result.Out).replace(folders[run], QStringLiteral("OUT")).split(QLatin1Char('\n'));
+    }
+    QCOMPARE(lines[1], lines[0]);
+    QVERIFY2(lines[0].contains(QStringLiteral("{\"row\": 24, \"line\": 25, \"output\": \"OUT/Co 0 (6).%1\"}")
+                                   .arg(QFileInfo(template_).suffix())),
+             qPrintable(lines[0].join(QLatin1Char('\n'))));
+    const QStringList names = QDir(folders[0]).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 24);
+    QCOMPARE(QDir(folders[1]).entryList(QDir::Files, QDir::Name), names);
+    for (const QString &name : names)
+        QCOMPARE(storyOf(folders[1] + QLatin1Char('/') + name), storyOf(folders[0] + QLatin1Char('/') + name));
+
+    const TRun bad = cli({QStringLiteral("batch"), template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"),
+                          folders[0], QStringLiteral("--jobs"), QStringLiteral("0")});
+    QCOMPARE(bad.Status, 2);
+    QVERIFY2(bad.Err.contains(QStringLiteral("--jobs takes a number from 1 to")), qPrintable(bad.Err));
 }
 
 void QuillformCliTest::pdfMatchesLibreOffice()

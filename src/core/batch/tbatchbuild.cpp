@@ -17,9 +17,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -231,24 +237,128 @@ struct TBatchRun {
     TClashNumbers Clashes;
 };
 
-// Builds the row's document from a copy of the template into the work
-// folder under name. Throws what the engine throws.
-void buildRow(TBatchRun &run, const TBatchRow &row, const QString &name)
+// The value of each label that a row has no column for, asked of the job's
+// fallback once, before any worker starts: the fallback may read the caller's
+// state, which only the caller's thread may touch.
+using TFallbacks = QHash<const TWordLabel *, QString>;
+
+TFallbacks fallbacksOf(const TBatchJob &job)
 {
+    TFallbacks fallbacks;
+    if (job.Fallback)
+        for (const TWordLabel *label : *job.Labels)
+            fallbacks.insert(label, job.Fallback(*label));
+    return fallbacks;
+}
+
+// Builds the row's document from a copy of the template into the work
+// folder under name. Throws what the engine throws. Safe on any thread with
+// its own columns: the template is only read, to be copied.
+void buildRow(const TBatchRun &run, const TFallbacks &fallbacks, TColumnIndex &columns, const TBatchRow &row,
+              const QString &name)
+{
+    if (!row.Error.isEmpty())
+        throw EBatchError(row.Error);
     TWordReport word;
     word.OpenBackend(run.Template.Clone(), false);
     const QList<TBuildRow> buildRows =
-        RowsForLabels(*run.Job.Labels, run.Job.MergeTags, [&run, &row](const TWordLabel &label) {
-            const int column = run.Columns.indexOf(row, label.TagName);
-            if (column >= 0)
-                return row.Cells.value(column);
-            return run.Job.Fallback ? run.Job.Fallback(label) : QString();
+        RowsForLabels(*run.Job.Labels, run.Job.MergeTags, [&](const TWordLabel &label) {
+            const int column = columns.indexOf(row, label.TagName);
+            return column >= 0 ? row.Cells.value(column) : fallbacks.value(&label);
         });
     for (const TBuildRow &b : buildRows)
         word.ReplaceLabel(*b.Label, b.Value, run.Job.MergeTags);
     word.CopyToNewDocument();
     SaveDocumentAs(word.NewDocument()->Backend(), QDir(run.WorkFolder).filePath(name), run.SaveFormat);
 }
+
+// Builds rows ahead on worker threads while the caller takes them in row
+// order, so that names, delivery and reports stay those of one job. With one
+// worker no thread is started: take() builds the row itself.
+class TRowBuilder {
+public:
+    // build(i, columns) builds row i, throwing what buildRow throws.
+    using TBuild = std::function<void(qsizetype, TColumnIndex &)>;
+
+    TRowBuilder(int workers, qsizetype count, TBuild build) : FBuild(std::move(build)), FOutcomes(size_t(count))
+    {
+        if (workers <= 1 || count <= 1)
+            return;
+        for (int w = 0; w < qMin<qsizetype>(workers, count); ++w)
+            FThreads.emplace_back([this, count] { work(count); });
+    }
+    ~TRowBuilder()
+    {
+        cancel();
+        for (std::thread &thread : FThreads)
+            thread.join();
+    }
+    TRowBuilder(const TRowBuilder &) = delete;
+    TRowBuilder &operator=(const TRowBuilder &) = delete;
+
+    // Waits for row i; "" when built, else why not.
+    QString take(qsizetype i)
+    {
+        if (FThreads.empty()) {
+            buildOne(i, FColumns);
+        } else {
+            std::unique_lock lock(FLock);
+            FDone.wait(lock, [&] { return FOutcomes[size_t(i)].Finished; });
+        }
+        return FOutcomes[size_t(i)].Error;
+    }
+    // Rows not begun are not built.
+    void cancel() { FCancelled = true; }
+
+private:
+    struct TOutcome {
+        bool Finished = false;
+        QString Error;
+    };
+
+    void work(qsizetype count)
+    {
+        TColumnIndex columns; // its cache is the worker's own
+        for (qsizetype i = FNext++; i < count; i = FNext++) {
+            if (FCancelled) {
+                finish(i, QStringLiteral("cancelled"));
+                continue;
+            }
+            buildOne(i, columns);
+        }
+    }
+
+    void buildOne(qsizetype i, TColumnIndex &columns)
+    {
+        QString error;
+        try {
+            FBuild(i, columns);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+            if (error.isEmpty())
+                error = QStringLiteral("the document could not be built");
+        }
+        finish(i, error);
+    }
+
+    void finish(qsizetype i, const QString &error)
+    {
+        {
+            std::lock_guard lock(FLock);
+            FOutcomes[size_t(i)] = {true, error};
+        }
+        FDone.notify_all();
+    }
+
+    TBuild FBuild;
+    std::vector<TOutcome> FOutcomes;
+    TColumnIndex FColumns; // for builds on the caller's thread
+    std::atomic<qsizetype> FNext{0};
+    std::atomic<bool> FCancelled{false};
+    std::mutex FLock;
+    std::condition_variable FDone;
+    std::vector<std::thread> FThreads; // last: they start once all else is ready
+};
 
 // Converts the built documents of the rows still Built (their work names in
 // names) in one LibreOffice start and delivers them; cancelled, they are
@@ -336,20 +446,27 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
     };
     QList<TBatchRowResult> results;
     QStringList names; // each row's document in the work folder
+    // Named by position: numbers come from the caller and need not be unique.
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        names << QStringLiteral("row-%1.%2").arg(i + 1).arg(run.BuiltExtension);
+    const TFallbacks fallbacks = fallbacksOf(job);
+    const int workers = job.Jobs > 0 ? job.Jobs : QThread::idealThreadCount();
+    TRowBuilder builder(workers, rows.size(), [&](qsizetype i, TColumnIndex &columns) {
+        buildRow(run, fallbacks, columns, rows[i], names[i]);
+    });
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const TBatchRow &row = rows[i];
         TBatchRowResult result{row.Number, row.Line, row.Source, TBatchStatus::Built, {}, {}};
-        // Named by position: numbers come from the caller and need not be unique.
-        names << QStringLiteral("row-%1.%2").arg(i + 1).arg(run.BuiltExtension);
         try {
-            if (cancelled)
+            if (cancelled) {
+                builder.cancel();
+                // What workers built ahead is left in the work folder, which goes.
                 result.Status = TBatchStatus::Cancelled;
-            else if (!row.Error.isEmpty())
-                throw EBatchError(row.Error);
-            else
-                buildRow(run, row, names.last());
+            } else if (const QString error = builder.take(i); !error.isEmpty()) {
+                throw EBatchError(error);
+            }
             if (result.Status == TBatchStatus::Built && !convert)
-                result.OutputPath = deliver(folder, run.Clashes, QDir(run.WorkFolder).filePath(names.last()),
+                result.OutputPath = deliver(folder, run.Clashes, QDir(run.WorkFolder).filePath(names[i]),
                                             job.OutputFolder, nameOf(pattern, row, run.Columns), run.FinalExtension);
         } catch (const std::exception &e) {
             result.Status = TBatchStatus::Failed;

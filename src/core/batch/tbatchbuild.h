@@ -54,7 +54,8 @@ struct TBatchJob {
     // scan's); every occurrence, in document order.
     const TLabelsList *Labels = nullptr;
     bool MergeTags = true;
-    // The value of a tag that the row has no column for ("" when unset).
+    // The value of a tag that the row has no column for ("" when unset);
+    // asked once per label before any row is built, on the caller's thread.
     std::function<QString(const TWordLabel &)> Fallback;
     QString OutputFolder;
     QString NamePattern;        // see TNamePattern; "" names after the template
@@ -63,6 +64,10 @@ struct TBatchJob {
     // Which stories a template opened here is read with; the labels must
     // come from the same reading.
     TStories Stories = TStories::Main;
+    // Rows built at once, each by a worker thread with its own copy of the
+    // template; 0: one per processor core. Names, order and reports are
+    // those of one job whatever the number.
+    int Jobs = 0;
     // Called with each row's result as soon as it is final (a converted
     // batch's rows after the conversion), in row order, so that an
     // interrupted run leaves a true record of what was delivered.
