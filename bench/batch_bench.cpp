@@ -4,6 +4,7 @@
 // start for the batch).
 //   batch_bench [ROWS] [--pdf]
 #include "benchtemplate.h"
+#include "platform/allocator.h"
 
 #include "batch/tbatchbuild.h"
 #include "batch/tcsvtable.h"
@@ -70,6 +71,7 @@ double runBatch(const QString &templatePath, const TLabelsList &labels, const TC
 
 int main(int argc, char *argv[])
 {
+    UseHugePagesForTheHeap();
     QCoreApplication app(argc, argv);
     int rows = 1000;
     bool pdf = false;

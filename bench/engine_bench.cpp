@@ -4,6 +4,7 @@
 // Every figure is measured in a process of its own, so that peak memory
 // (ru_maxrss) belongs to that step alone.
 #include "benchtemplate.h"
+#include "platform/allocator.h"
 #include "docengine/idocumentbackend.h"
 #include "tags/documentbuild.h"
 #include "tags/tlabelslist.h"
@@ -214,6 +215,11 @@ int timed(const std::function<int()> &step)
 
 int main(int argc, char *argv[])
 {
+    // The program's own steps start as the programs do; the floor stands for
+    // a plain program and keeps the C library's defaults.
+    if (argc >= 3 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[2], "read") != 0
+        && std::strcmp(argv[2], "floor") != 0)
+        UseHugePagesForTheHeap();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {

@@ -6,6 +6,7 @@
 // export and import) as a floor.
 //   workpage_bench [TAGS]
 #include "benchtemplate.h"
+#include "platform/allocator.h"
 #include "docengine/idocumentbackend.h"
 #include "docengine/tflowdocument.h"
 #include "scriptedprompter.h"
@@ -86,6 +87,7 @@ void previewUpdate(const QString &folder, int tags, double targetMs)
 
 int main(int argc, char *argv[])
 {
+    UseHugePagesForTheHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

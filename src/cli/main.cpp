@@ -1,5 +1,6 @@
 // quillform-cli: the template engine without the desktop.
 #include "clicommands.h"
+#include "platform/allocator.h"
 #include "platform/interruptcleanup.h"
 #include "support/version.h"
 
@@ -65,6 +66,7 @@ int printUsage(QTextStream &out)
 
 int main(int argc, char *argv[])
 {
+    UseHugePagesForTheHeap();
     QCoreApplication app(argc, argv);
     InterruptCleanup::install();
     QCoreApplication::setApplicationName(QStringLiteral("quillform-cli"));

@@ -1,5 +1,6 @@
 #include "app/appstyle.h"
 #include "app/tfrmmdimain.h"
+#include "platform/allocator.h"
 #include "platform/datalayout.h"
 #include "platform/interruptcleanup.h"
 #include "platform/tregistry.h"
@@ -51,6 +52,7 @@ std::optional<int> answerInfoOption(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    UseHugePagesForTheHeap();
     if (const std::optional<int> status = answerInfoOption(argc, argv))
         return *status;
     if (!hasDisplay()) {

@@ -1,0 +1,34 @@
+#include "platform/allocator.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__GLIBC__) && defined(__linux__)
+#include <malloc.h>
+#include <sys/mman.h>
+#endif
+
+void UseHugePagesForTheHeap()
+{
+    // A sanitizer's allocator is not the C library's: nothing to tune.
+#if defined(__GLIBC__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+    // Address space at the start of the heap that the allocations of a large
+    // build fit in; what lies beyond it is served in small pages as before.
+    constexpr std::size_t kReserve = std::size_t(512) << 20;
+    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
+    // One block from the heap itself (not a mapping of its own), given back
+    // at once: the heap then spans it, untouched, and keeps it.
+    mallopt(M_TRIM_THRESHOLD, int(2 * kReserve));
+    mallopt(M_MMAP_MAX, 0);
+    void *block = std::malloc(kReserve);
+    mallopt(M_MMAP_MAX, 65536); // the C library's default
+    if (!block)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t to = (start + kReserve) & ~(kHugePage - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    std::free(block);
+#endif
+}
