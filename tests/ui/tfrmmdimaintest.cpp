@@ -24,7 +24,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabBar>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,8 @@ private slots:
     void autoFillFromProfile();
     void profilesNeedADatabase();
     void profileSelectorFollowsTheEditor();
+    void buildShowsWhereTheDocumentWent();
+    void typedValuesAreNotLostUnasked();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -75,6 +79,7 @@ void TfrmMDIMainTest::init()
     FSettings = std::make_shared<TMemorySettingsFile>();
     FPrompter = TScriptedPrompter();
     FDesktop.opened.clear();
+    FDesktop.answer = true;
 }
 
 void TfrmMDIMainTest::cleanup()
@@ -413,6 +418,116 @@ void TfrmMDIMainTest::profileSelectorFollowsTheEditor()
     QVERIFY(editorWasOpen);
     QCOMPARE(window->cbProfiles->count(), 1);
     QCOMPARE(window->cbProfiles->itemText(0), QStringLiteral("Office"));
+}
+
+void TfrmMDIMainTest::buildShowsWhereTheDocumentWent()
+{
+    auto window = start();
+    // No page: nothing to build, fill, clear, save or close.
+    for (QAction *action : {window->actionBuild, window->actAutoFill, window->actionClearLabel,
+                            window->actionUndo, window->actionLBLNext, window->actionBold,
+                            window->actionSaveValues, window->actionClosePage, window->actionCloseAllPage})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    const QString out = FDir.filePath(QStringLiteral("out"));
+    AppOptions->SetOutputFolder(out);
+    window->OpenTemplate(templatePath(QStringLiteral("Letter.docx")));
+    QVERIFY(window->actionBuild->isEnabled());
+    QVERIFY(window->actionClosePage->isEnabled());
+    QVERIFY(window->OpenFolderButton->isHidden());
+    TStringGrid *grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        grid->SetCell(2, r, QStringLiteral("v%1").arg(r));
+
+    window->actionBuild->trigger();
+    QCOMPARE(FDesktop.opened.size(), 1);
+    const QString built = FDesktop.opened.first();
+    QVERIFY2(window->BuildStatus->text().contains(built), qPrintable(window->BuildStatus->text()));
+    QVERIFY(window->OpenFolderButton->isVisible());
+    QTest::mouseClick(window->OpenFolderButton, Qt::LeftButton);
+    QCOMPARE(FDesktop.opened.last(), out);
+
+    // A desktop that opens nothing: a message says where the document is,
+    // and that its folder did not open either.
+    FDesktop.answer = false;
+    FPrompter.answers = {true};
+    window->actionBuild->trigger();
+    QCOMPARE(FPrompter.questions.size(), 1);
+    QVERIFY2(FPrompter.questions.first().contains(FDesktop.opened[2]), qPrintable(FPrompter.questions.first()));
+    QCOMPARE(FPrompter.errors.size(), 1);
+    QVERIFY2(FPrompter.errors.first().contains(out), qPrintable(FPrompter.errors.first()));
+    QVERIFY(window->BuildStatus->text().contains(FDesktop.opened[2]));
+    QTest::mouseClick(window->OpenFolderButton, Qt::LeftButton);
+    QCOMPARE(FPrompter.errors.size(), 2);
+
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+    QVERIFY(!window->actionBuild->isEnabled());
+}
+
+void TfrmMDIMainTest::typedValuesAreNotLostUnasked()
+{
+    auto window = start();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QString path = templatePath(QStringLiteral("Letter.docx"));
+    window->OpenTemplate(path);
+    TStringGrid *grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    auto values = [&grid] {
+        QStringList cells;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            cells << grid->Cell(2, r);
+        return cells;
+    };
+    // Clear tags comes back with Ctrl+Z; a row typed into since keeps its text.
+    grid->SetCell(2, 1, QStringLiteral("Jane"));
+    grid->SetCell(2, 5, QStringLiteral("42"));
+    QVERIFY(!window->actionUndo->isEnabled());
+    window->actionClearLabel->trigger();
+    QCOMPARE(values(), (QStringList{"", "", "", "", ""}));
+    QVERIFY(window->actionUndo->isEnabled());
+    grid->SetCell(2, 5, QStringLiteral("43"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(values(), (QStringList{"Jane", "", "", "", "43"}));
+    QVERIFY(!window->actionUndo->isEnabled());
+
+    // Closing the page or quitting asks; Cancel keeps everything.
+    FPrompter.choices = {TPromptAnswer::Cancel, TPromptAnswer::Cancel};
+    window->actionClosePage->trigger();
+    QVERIFY(!window->close());
+    QCOMPARE(window->WorkPages()->count(), 1);
+    QCOMPARE(FPrompter.questions.size(), 2);
+    QVERIFY2(FPrompter.questions.first().contains(QStringLiteral("Letter.docx")), qPrintable(FPrompter.questions.first()));
+    // Yes saves the values first; a cancelled save keeps the page.
+    FPrompter.choices = {TPromptAnswer::Yes, TPromptAnswer::Yes};
+    const QString saved = FDir.filePath(QStringLiteral("letter.json"));
+    FPrompter.saveFiles = {std::nullopt, QPair<QString, QString>{saved, QString()}};
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 1);
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+    QVERIFY(QFileInfo::exists(saved));
+
+    // Values loaded from a file, or built, were not typed: no question.
+    FPrompter.questions.clear();
+    window->OpenTemplate(path);
+    grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    FPrompter.files = {saved};
+    window->actionOpenValues->trigger();
+    QCOMPARE(values().first(), QStringLiteral("Jane"));
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+    AppOptions->SetOutputFolder(FDir.filePath(QStringLiteral("out")));
+    window->OpenTemplate(path);
+    grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        grid->SetCell(2, r, QStringLiteral("v"));
+    window->actionBuild->trigger();
+    QVERIFY(FPrompter.questions.isEmpty());
+    // Typed again after the build: No lets them go.
+    grid->SetCell(2, 1, QStringLiteral("w"));
+    FPrompter.choices = {TPromptAnswer::No};
+    QVERIFY(window->close());
+    QCOMPARE(FPrompter.questions.size(), 1);
 }
 
 QF_TEST(TfrmMDIMainTest)

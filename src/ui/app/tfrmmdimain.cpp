@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -151,8 +152,19 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     setCentralWidget(splitter);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
+    BuildStatus = new QLabel(statusBar());
+    BuildStatus->setObjectName(QStringLiteral("BuildStatus"));
+    BuildStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    OpenFolderButton = new QPushButton(tr("Open folder"), statusBar());
+    OpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
+    OpenFolderButton->setStatusTip(tr("Open the folder of the document built last"));
+    OpenFolderButton->hide();
+    connect(OpenFolderButton, &QPushButton::clicked, this, &TfrmMDIMain::openBuiltFolder);
+    statusBar()->addWidget(BuildStatus, 1);
+    statusBar()->addPermanentWidget(OpenFolderButton);
 
     startUp();
+    updatePageActions();
 }
 
 TfrmMDIMain::~TfrmMDIMain()
@@ -200,9 +212,13 @@ void TfrmMDIMain::createActions()
                          themeIcon("document-print-preview", QStyle::SP_FileDialogContentsView));
     actShowValues->setCheckable(true);
     actShowValues->setShortcut(Qt::Key_F5);
-    actionLBLPrev = make(QString(), tr("Previous tag"), themeIcon("go-previous", QStyle::SP_ArrowLeft));
-    actionLBLNext = make(QString(), tr("Next tag"), themeIcon("go-next", QStyle::SP_ArrowRight));
-    actionClearLabel = make(QString(), tr("Clear tags"), themeIcon("edit-clear", QStyle::SP_DialogResetButton));
+    actionLBLPrev = make(tr("&Previous tag"), tr("Previous tag"), themeIcon("go-previous", QStyle::SP_ArrowLeft));
+    actionLBLNext = make(tr("&Next tag"), tr("Next tag"), themeIcon("go-next", QStyle::SP_ArrowRight));
+    actionClearLabel = make(tr("&Clear tags"), tr("Clear tags"), themeIcon("edit-clear", QStyle::SP_DialogResetButton));
+    actionUndo = make(tr("&Undo clear tags"), tr("Put back the values that Clear tags removed"),
+                      themeIcon("edit-undo", QStyle::SP_ArrowBack));
+    actionUndo->setShortcut(QKeySequence::Undo);
+    actionUndo->setEnabled(false);
     actionBold = make(QString(), tr("Bold"), letterIcon(QStringLiteral("B"), [](QFont &f) { f.setBold(true); }));
     actionItalic = make(QString(), tr("Italic"), letterIcon(QStringLiteral("I"), [](QFont &f) { f.setItalic(true); }));
     actionUnderline = make(QString(), tr("Underline"), letterIcon(QStringLiteral("U"), [](QFont &f) { f.setUnderline(true); }));
@@ -237,7 +253,7 @@ void TfrmMDIMain::createActions()
         {actionClosePage, "actionClosePage"}, {actionCloseAllPage, "actionCloseAllPage"},
         {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actShowValues, "actShowValues"},
         {actionLBLPrev, "actionLBLPrev"},
-        {actionLBLNext, "actionLBLNext"}, {actionClearLabel, "actionClearLabel"}, {actionBold, "actionBold"},
+        {actionLBLNext, "actionLBLNext"}, {actionClearLabel, "actionClearLabel"}, {actionUndo, "actionUndo"}, {actionBold, "actionBold"},
         {actionItalic, "actionItalic"}, {actionUnderline, "actionUnderline"}, {actionStrike, "actionStrike"},
         {actionFontColor, "actionFontColor"}, {actionBackGraundColor, "actionBackGraundColor"},
     };
@@ -273,6 +289,7 @@ void TfrmMDIMain::createActions()
     connect(actionLBLPrev, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.PrevTag(); }); });
     connect(actionLBLNext, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.NextTag(); }); });
     connect(actionClearLabel, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ClearValues(); }); });
+    connect(actionUndo, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.UndoClearValues(); }); });
     connect(actionBold, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagBold); });
     connect(actionItalic, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagItalic); });
     connect(actionUnderline, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagUnderline); });
@@ -326,6 +343,13 @@ void TfrmMDIMain::createMenus()
     QAction *exit = file->addAction(tr("Exit"));
     exit->setStatusTip(actionClose->statusTip());
     connect(exit, &QAction::triggered, actionClose, &QAction::trigger);
+
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(actionUndo);
+    edit->addSeparator();
+    edit->addAction(actionLBLPrev);
+    edit->addAction(actionLBLNext);
+    edit->addAction(actionClearLabel);
 
     QMenu *templates = menuBar()->addMenu(tr("&Templates"));
     templates->addAction(actionLoadTemplate);
@@ -474,6 +498,12 @@ void TfrmMDIMain::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    for (int i = 0; i < pcWorkPages->count(); ++i) {
+        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)); page && !mayClosePage(page)) {
+            event->ignore();
+            return;
+        }
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -519,6 +549,8 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
     connect(page, &TWorkPage::OnTagSelected, this, &TfrmMDIMain::onTagSelected);
     connect(page, &TWorkPage::PrevTagRequested, actionLBLPrev, &QAction::trigger);
     connect(page, &TWorkPage::NextTagRequested, actionLBLNext, &QAction::trigger);
+    connect(page, &TWorkPage::OnDocumentBuilt, this,
+            [this](TWorkPage *, const QString &built, bool) { onDocumentBuilt(built); });
     const int index = pcWorkPages->addTab(page, themeIcon("x-office-document", QStyle::SP_FileIcon),
                                           QFileInfo(path).fileName());
     pcWorkPages->setCurrentIndex(index);
@@ -535,20 +567,26 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
 
 void TfrmMDIMain::updateBusyState()
 {
-    bool busy = false;
-    for (int i = 0; i < pcWorkPages->count(); ++i)
-        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)))
-            busy = busy || page->IsBusy();
-    actionClosePage->setEnabled(!busy);
-    actionCloseAllPage->setEnabled(!busy);
-    actionClose->setEnabled(!busy);
     updatePageActions();
 }
 
 void TfrmMDIMain::updatePageActions()
 {
-    const TWorkPage *page = CurrentWorkPage();
-    const bool ready = page && !page->IsBusy() && page->HasTags();
+    bool busy = false;
+    for (int i = 0; i < pcWorkPages->count(); ++i)
+        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)))
+            busy = busy || page->IsBusy();
+    actionClosePage->setEnabled(!busy && pcWorkPages->count() > 0);
+    actionCloseAllPage->setEnabled(!busy && pcWorkPages->count() > 0);
+    actionClose->setEnabled(!busy);
+
+    TWorkPage *page = CurrentWorkPage();
+    const bool open = page && !page->IsBusy() && page->HasTemplate();
+    for (QAction *a : {actionBuild, actAutoFill, actionLBLPrev, actionLBLNext, actionClearLabel, actionBold,
+                       actionItalic, actionUnderline, actionStrike, actionFontColor, actionBackGraundColor})
+        a->setEnabled(open);
+    actionUndo->setEnabled(open && page->CanUndoClearValues());
+    const bool ready = open && page->HasTags();
     for (QAction *a : {actionBuildFromTable, actionExportTags, actionSaveValues, actionOpenValues})
         a->setEnabled(ready);
 }
@@ -558,6 +596,22 @@ void TfrmMDIMain::onTemplateLoaded(TWorkPage *page, const QString &fileName)
     UpdateCaption(QFileInfo(fileName).fileName());
     SyncFormatControls(page->SelectedTag());
     updatePageActions();
+}
+
+void TfrmMDIMain::onDocumentBuilt(const QString &path)
+{
+    FBuiltFolder = QFileInfo(path).absolutePath();
+    BuildStatus->setText(tr("Saved as %1").arg(QDir::toNativeSeparators(path)));
+    BuildStatus->setToolTip(QDir::toNativeSeparators(path));
+    OpenFolderButton->show();
+}
+
+void TfrmMDIMain::openBuiltFolder()
+{
+    if (FBuiltFolder.isEmpty())
+        return;
+    if (!FDesktop.openDocument(FBuiltFolder))
+        showError(tr("No application could open the folder %1.").arg(QDir::toNativeSeparators(FBuiltFolder)));
 }
 
 void TfrmMDIMain::onTagSelected(TWorkPage *, TWordLabel *label)
@@ -585,14 +639,41 @@ void TfrmMDIMain::UpdateCaption(const QString &templateName)
 void TfrmMDIMain::ClosePage(int index)
 {
     auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(index));
-    if (!page || page->IsBusy())
+    if (!page || page->IsBusy() || !mayClosePage(page))
         return;
+    index = pcWorkPages->indexOf(page);
     // The tab to the right takes over, or the first when the closed one was last.
     const bool wasLast = index == pcWorkPages->count() - 1;
     pcWorkPages->removeTab(index);
     if (pcWorkPages->count() > 0)
         pcWorkPages->setCurrentIndex(wasLast ? 0 : index);
     page->deleteLater();
+    updatePageActions();
+}
+
+bool TfrmMDIMain::mayClosePage(TWorkPage *page)
+{
+    if (!page->HasUnsavedValues())
+        return true;
+    // The user sees the page the question is about.
+    pcWorkPages->setCurrentWidget(page);
+    pcWorkPagesChange(pcWorkPages->currentIndex());
+    const QString name = pcWorkPages->tabText(pcWorkPages->currentIndex());
+    switch (FPrompter.askYesNoCancel(
+        AppTitle, tr("The values typed in %1 were neither built nor saved. Save them before closing?").arg(name))) {
+    case TPromptAnswer::No:
+        return true;
+    case TPromptAnswer::Cancel:
+        return false;
+    case TPromptAnswer::Yes:
+        break;
+    }
+    try {
+        return page->SaveValues();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 void TfrmMDIMain::CloseAllPages()

@@ -11,7 +11,9 @@ class IPrompter;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QMenu;
+class QPushButton;
 class QTabWidget;
 class QToolBar;
 class TRegistry;
@@ -89,6 +91,7 @@ public:
     QAction *actionLBLPrev;
     QAction *actionLBLNext;
     QAction *actionClearLabel;
+    QAction *actionUndo;
     QAction *actionBold;
     QAction *actionItalic;
     QAction *actionUnderline;
@@ -108,6 +111,9 @@ public:
     TfrmColorInput *FontColorPopup;
     TfrmColorInput *BackColorPopup;
     QMenu *OpenrecentItem;
+    // Where the last build went, in the status bar, with a button that opens its folder.
+    QLabel *BuildStatus;
+    QPushButton *OpenFolderButton;
 
 signals:
     // A failure shown to the user (for tests and logs).
@@ -129,6 +135,11 @@ private:
     void guarded(const std::function<void()> &work);
     void onTemplateLoaded(TWorkPage *page, const QString &fileName);
     void onTagSelected(TWorkPage *page, TWordLabel *label);
+    void onDocumentBuilt(const QString &path);
+    void openBuiltFolder();
+    // Asks before a page whose values were typed and neither built nor saved
+    // goes; true when it may go (saved, or the user let them go).
+    bool mayClosePage(TWorkPage *page);
     void pcWorkPagesChange(int index);
     void withPage(const std::function<void(TWorkPage &)> &work);
     void updateBusyState();
@@ -155,4 +166,5 @@ private:
     QWidget *FTreePanel = nullptr;
     QAction *FFormatSlot = nullptr; // where the font controls stand on ToolBar2
     bool FShutDown = false;
+    QString FBuiltFolder;
 };

@@ -664,13 +664,14 @@ void TWorkArea::BuildDocument()
         mime->setData(QStringLiteral("text/rtf"), result.Rtf);
     QGuiApplication::clipboard()->setMimeData(mime);
 
+    emit DocumentBuilt(result.OutputPath, result.HandedOver);
     if (!result.HandedOver) {
         const QString folder = QFileInfo(result.OutputPath).absolutePath();
         if (FPrompter.confirm(QStringLiteral("Quillform"),
                               QStringLiteral("The document was saved as %1, but no application could "
                                              "open it. Open its folder?")
                                   .arg(result.OutputPath))
-            && FDesktop)
-            FDesktop->openDocument(folder);
+            && FDesktop && !FDesktop->openDocument(folder))
+            FPrompter.showError(QStringLiteral("No application could open the folder %1.").arg(folder));
     }
 }

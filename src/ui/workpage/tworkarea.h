@@ -104,6 +104,8 @@ signals:
     void CellSelecting(int column, int row, bool &allow);
     void PrevTagClicked();
     void NextTagClicked();
+    // A build wrote path; handedOver tells whether an application opened it.
+    void DocumentBuilt(const QString &path, bool handedOver);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
