@@ -26,6 +26,8 @@
 #include <QTabBar>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -59,6 +61,7 @@ private slots:
     void profileSelectorFollowsTheEditor();
     void buildShowsWhereTheDocumentWent();
     void typedValuesAreNotLostUnasked();
+    void keyboardOnly();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -528,6 +531,65 @@ void TfrmMDIMainTest::typedValuesAreNotLostUnasked()
     FPrompter.choices = {TPromptAnswer::No};
     QVERIFY(window->close());
     QCOMPARE(FPrompter.questions.size(), 1);
+}
+
+void TfrmMDIMainTest::keyboardOnly()
+{
+    auto window = start();
+    window->AddRecentFile(QStringLiteral("/r/Offer.docx"));
+    // Every menu item has an access key, none used twice in its menu.
+    QList<QMenu *> menus{window->TemplsTree->PopupMenu1()};
+    for (QAction *top : window->menuBar()->actions())
+        menus << top->menu();
+    menus << window->RecentMenu();
+    for (QMenu *menu : menus) {
+        QSet<QChar> keys;
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString text = QString(item->text()).replace(QStringLiteral("&&"), QString());
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(menu->title() + ": " + item->text()));
+            const QChar key = text[amp + 1].toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(menu->title() + ": " + item->text()));
+            keys.insert(key);
+        }
+    }
+    QCOMPARE(window->actionClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // Opening a template puts the focus on its first value.
+    window->TemplsTree->setFocus();
+    window->OpenTemplate(templatePath(QStringLiteral("Letter.docx")));
+    TStringGrid *grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->Row(), 1);
+    // Tab walks the values, typing into them; past the last it leaves the grid.
+    grid->SetCurrentCell(2, 4);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(grid->Row(), 5);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_4);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != grid && grid->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_2);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(grid->Cell(2, 5), QStringLiteral("42"));
+    QVERIFY(QApplication::focusWidget() != grid && !grid->isAncestorOf(QApplication::focusWidget()));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != grid);
+    // Shift+Tab from the first row leaves it backwards.
+    grid->setFocus();
+    grid->SetCurrentCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(QApplication::focusWidget() != grid);
+
+    // Ctrl+Q quits (the value typed was built nowhere: the question comes first).
+    FPrompter.choices = {TPromptAnswer::No};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
 }
 
 QF_TEST(TfrmMDIMainTest)

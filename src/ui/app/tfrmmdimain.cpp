@@ -19,6 +19,8 @@
 #include "support/tfrmabout.h"
 #include "settings/tqfoptions.h"
 #include "tags/twordlabel.h"
+#include "workpage/tstringgrid.h"
+#include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
 
 #include <QApplication>
@@ -182,15 +184,15 @@ void TfrmMDIMain::createActions()
         action->setToolTip(QString()); // hints go to the status bar only
         return action;
     };
-    actionAddTemplate = make(tr("Add template"), tr("Add template"), themeIcon("document-new", QStyle::SP_FileIcon));
-    actionAddCatalog = make(tr("Add catalog"), tr("Add catalog"), themeIcon("folder-new", QStyle::SP_FileDialogNewFolder));
-    actionRemove = make(tr("Remove"), tr("Remove"), themeIcon("edit-delete", QStyle::SP_TrashIcon));
-    actionLoadTemplate = make(tr("Load template"), tr("Load template"), themeIcon("document-open", QStyle::SP_DialogOpenButton));
-    actionLoadTemplateFrom = make(tr("Load from"), tr("Load template from any location"),
+    actionAddTemplate = make(tr("Add &template..."), tr("Add a template file to the selected catalog or folder"), themeIcon("document-new", QStyle::SP_FileIcon));
+    actionAddCatalog = make(tr("Add &catalog"), tr("Add a new folder to the selected catalog or folder"), themeIcon("folder-new", QStyle::SP_FileDialogNewFolder));
+    actionRemove = make(tr("&Remove..."), tr("Remove the selected template or folder"), themeIcon("edit-delete", QStyle::SP_TrashIcon));
+    actionLoadTemplate = make(tr("&Load template"), tr("Open the selected template in a page"), themeIcon("document-open", QStyle::SP_DialogOpenButton));
+    actionLoadTemplateFrom = make(tr("&Open..."), tr("Load template from any location"),
                                   themeIcon("document-open-folder", QStyle::SP_DirOpenIcon));
-    actionEditTemplate = make(tr("Edit template"), tr("Edit template"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
-    actAutoFill = make(tr("Auto Fill"), tr("AutoFill"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
-    actionBuild = make(tr("Build"), tr("Build document"), themeIcon("system-run", QStyle::SP_MediaPlay));
+    actionEditTemplate = make(tr("&Edit template"), tr("Open the selected template in its office application to change it"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
+    actAutoFill = make(tr("&Auto Fill"), tr("Fill the values from the selected profile"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
+    actionBuild = make(tr("&Build"), tr("Build the document from the values"), themeIcon("system-run", QStyle::SP_MediaPlay));
     actionBuildFromTable = make(tr("Build from &table..."), tr("Build one document per row of a table or per profile"),
                                 themeIcon("x-office-spreadsheet", QStyle::SP_FileDialogListView));
     actionExportTags = make(tr("E&xport tags..."), tr("Save the tag names as a CSV header, or with their values and formatting as JSON"),
@@ -199,14 +201,14 @@ void TfrmMDIMain::createActions()
                             themeIcon("document-save", QStyle::SP_DialogSaveButton));
     actionOpenValues = make(tr("Open &values..."), tr("Fill the page from a saved values file"),
                             themeIcon("document-revert", QStyle::SP_DialogOpenButton));
-    actEditProfiles = make(tr("Edit profiles"), tr("Edit profiles"));
-    actionOptions = make(tr("Options"), tr("Show options"));
-    actionHelp = make(tr("Help"), tr("View Help"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
-    actionAbout = make(tr("About"), tr("About"));
-    actionClosePage = make(tr("Close"), tr("Close current page"));
-    actionCloseAllPage = make(tr("Close all"), tr("Close all pages"));
-    actionClose = make(tr("Close"), tr("Close Quillform"));
-    actMergeLabels = make(tr("Merge"), tr("Merge tags"));
+    actEditProfiles = make(tr("Edit &profiles..."), tr("Edit the profiles that Auto Fill takes values from"));
+    actionOptions = make(tr("&Options..."), tr("Show options"));
+    actionHelp = make(tr("Quillform &Help"), tr("View Help"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
+    actionAbout = make(tr("&About Quillform"), tr("About"));
+    actionClosePage = make(tr("&Close page"), tr("Close current page"));
+    actionCloseAllPage = make(tr("Close &all pages"), tr("Close all pages"));
+    actionClose = make(tr("E&xit"), tr("Close Quillform"));
+    actMergeLabels = make(tr("&Merge tags"), tr("Merge tags"));
     actMergeLabels->setCheckable(true);
     actShowValues = make(tr("Show &values"), tr("Show the document as it will be built, with the values typed"),
                          themeIcon("document-print-preview", QStyle::SP_FileDialogContentsView));
@@ -229,11 +231,17 @@ void TfrmMDIMain::createActions()
                                  letterIcon(QStringLiteral("ab"), [](QFont &f) { f.setPixelSize(18); }, QColor(0xFF, 0xE0, 0x00)));
     for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike})
         a->setCheckable(true);
+    // The toolbar keeps its short words; the menus name the command in full.
+    actionLoadTemplateFrom->setIconText(tr("Load from"));
+    actionAddTemplate->setIconText(tr("Add template"));
+    actionRemove->setIconText(tr("Remove"));
+    actionHelp->setIconText(tr("Help"));
     // The keys people expect of a desktop program; the rest is reached
     // through the menus' access keys.
     actionLoadTemplateFrom->setShortcut(QKeySequence::Open);
     actionClosePage->setShortcut(QKeySequence::Close);
-    actionClose->setShortcut(QKeySequence::Quit);
+    // Not QKeySequence::Quit: outside KDE and GNOME it names no key at all.
+    actionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actionHelp->setShortcut(QKeySequence::HelpContents);
     actionBuild->setShortcut(Qt::Key_F9);
     actionLBLNext->setShortcut(QKeySequence::FindNext);
@@ -328,10 +336,8 @@ void TfrmMDIMain::createActions()
 void TfrmMDIMain::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
-    QAction *open = file->addAction(tr("Open"));
-    open->setStatusTip(actionLoadTemplateFrom->statusTip());
-    connect(open, &QAction::triggered, actionLoadTemplateFrom, &QAction::trigger);
-    OpenrecentItem = file->addMenu(tr("Open recent"));
+    file->addAction(actionLoadTemplateFrom);
+    OpenrecentItem = file->addMenu(tr("Open &recent"));
     OpenrecentItem->setObjectName(QStringLiteral("OpenrecentItem"));
     file->addSeparator();
     file->addAction(actionOpenValues);
@@ -340,9 +346,7 @@ void TfrmMDIMain::createMenus()
     file->addAction(actionClosePage);
     file->addAction(actionCloseAllPage);
     file->addSeparator();
-    QAction *exit = file->addAction(tr("Exit"));
-    exit->setStatusTip(actionClose->statusTip());
-    connect(exit, &QAction::triggered, actionClose, &QAction::trigger);
+    file->addAction(actionClose);
 
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
     edit->addAction(actionUndo);
@@ -563,6 +567,9 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
         throw;
     }
     updateBusyState();
+    // The user goes on by typing the first value.
+    if (pcWorkPages->currentWidget() == page)
+        page->Area()->WorkGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMDIMain::updateBusyState()
@@ -715,15 +722,28 @@ void TfrmMDIMain::AddRecentFile(const QString &path)
     }
     // "&" marks an accelerator in a menu caption: double it to show it, and
     // keep the exact path in the entry's data.
-    QString caption = path;
-    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QAction *entry = OpenrecentItem->addAction(themeIcon("document-open-recent", QStyle::SP_FileIcon), caption);
+    QAction *entry = OpenrecentItem->addAction(themeIcon("document-open-recent", QStyle::SP_FileIcon), QString());
     entry->setData(path);
+    numberRecentEntries();
     entry->setStatusTip(path);
     connect(entry, &QAction::triggered, this, [this, entry] {
         const QString target = entry->data().toString();
         guarded([this, target] { OpenTemplate(target); });
     });
+}
+
+void TfrmMDIMain::numberRecentEntries()
+{
+    // Each entry gets a digit as its access key: 1 to 9, then 0 for the tenth.
+    const QList<QAction *> entries = OpenrecentItem->actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        // "&" marks an access key in a menu caption: double it to show it,
+        // and keep the exact path in the entry's data.
+        QString caption = entries[i]->data().toString();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        entries[i]->setText(number + QLatin1Char(' ') + caption);
+    }
 }
 
 void TfrmMDIMain::LoadRecentFiles()

@@ -145,6 +145,7 @@ private:
     void updateBusyState();
     // The actions for the current page's template follow whether it has one.
     void updatePageActions();
+    void numberRecentEntries();
     void FillProfiles();
     void AutoFill();
     void FillTree();

@@ -180,20 +180,20 @@ void TCatalogTree::createPopupMenu()
         connect(action, &QAction::triggered, this, [this, target] { trigger(FActions.*target); });
         return action;
     };
-    Addtemplate1 = item(QStringLiteral("Add template"), QStringLiteral("Add template in catalog"),
+    Addtemplate1 = item(QStringLiteral("Add &template..."), QStringLiteral("Add template in catalog"),
                         &TCatalogActions::AddTemplate);
-    Addcatalog1 = item(QStringLiteral("Add catalog"), QStringLiteral("Add new catalog"),
+    Addcatalog1 = item(QStringLiteral("Add &catalog"), QStringLiteral("Add new catalog"),
                        &TCatalogActions::AddCatalog);
-    Remove1 = item(QStringLiteral("Remove"), QStringLiteral("Remove catalog"), &TCatalogActions::Remove);
+    Remove1 = item(QStringLiteral("&Remove..."), QStringLiteral("Remove catalog"), &TCatalogActions::Remove);
     FPopupMenu1->addSeparator();
-    Loadtemplate1 = item(QStringLiteral("Load template"), QStringLiteral("Load template"),
+    Loadtemplate1 = item(QStringLiteral("&Load template"), QStringLiteral("Load template"),
                          &TCatalogActions::LoadTemplate);
-    Loadtemplatefrom1 = item(QStringLiteral("Load template from"),
+    Loadtemplatefrom1 = item(QStringLiteral("Load template &from..."),
                              QStringLiteral("Load template from any location"),
                              &TCatalogActions::LoadTemplateFrom);
-    Edittemplate1 = item(QStringLiteral("Edit template"), QStringLiteral("Edit template"),
+    Edittemplate1 = item(QStringLiteral("&Edit template"), QStringLiteral("Edit template"),
                          &TCatalogActions::EditTemplate);
-    Delete1 = item(QStringLiteral("Delete"), QStringLiteral("Delete template"), &TCatalogActions::Remove);
+    Delete1 = item(QStringLiteral("&Delete..."), QStringLiteral("Delete template"), &TCatalogActions::Remove);
 }
 
 void TCatalogTree::SetActions(const TCatalogActions &actions)
