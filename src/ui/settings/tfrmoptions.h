@@ -48,6 +48,7 @@ public:
     QLineEdit *eOutputFolder;
     QPushButton *btnOutputFolder;
     QCheckBox *chFillAllStories;
+    QCheckBox *chAskEmptyTags;
     QSpinBox *seConverterTimeLimit;
     QPushButton *btnOK;
 

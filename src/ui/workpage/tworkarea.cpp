@@ -538,8 +538,20 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
         }
         if (selected)
             DrawGradient(painter, rect, 256, 0xD8BAAB, 0xEFE8E4, 0);
-        else if (c == 2 && text.isEmpty())
-            painter.fillRect(rect, BgrToQColor(0xEEEEEE));
+        if (c == 2 && text.isEmpty() && label) {
+            // An empty value waits for the user: a soft note, never the grey
+            // of a disabled field.
+            if (!selected)
+                painter.fillRect(rect, QColor(0xFF, 0xFB, 0xE8));
+            QFont note = font;
+            note.setItalic(true);
+            painter.setFont(note);
+            painter.setPen(QColor(0x8A, 0x8A, 0x8A));
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, tr("to fill"));
+            painter.setPen(Qt::black);
+            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+            return;
+        }
         painter.setFont(font);
         painter.setPen(textColor);
         QString shown = text;

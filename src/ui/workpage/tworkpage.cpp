@@ -69,7 +69,30 @@ void TWorkPage::LoadTemplate(const QString &fileName, bool mergeTags)
 
 void TWorkPage::BuildDocument()
 {
+    if (IsBusy() || !HasTemplate() || !confirmEmptyTags())
+        return;
     FArea->BuildDocument();
+}
+
+bool TWorkPage::confirmEmptyTags()
+{
+    if (AppOptions && !AppOptions->GetAskEmptyTags())
+        return true;
+    int empty = 0;
+    for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r)
+        if (FArea->WorkGrid->Object(r) && FArea->WorkGrid->Cell(2, r).isEmpty())
+            ++empty;
+    if (empty == 0)
+        return true;
+    // An empty tag is removed with its brackets: "Dear {{Name}}," becomes
+    // "Dear ,", which the user should see coming.
+    const QString text = empty == 1 ? tr("1 tag has no value and will be removed. Build anyway?")
+                                    : tr("%1 tags have no value and will be removed. Build anyway?").arg(empty);
+    bool dontAskAgain = false;
+    const bool build = FPrompter.confirmDontAskAgain(QStringLiteral("Quillform"), text, &dontAskAgain);
+    if (build && dontAskAgain && AppOptions)
+        AppOptions->SetAskEmptyTags(false);
+    return build;
 }
 
 bool TWorkPage::IsBusy() const

@@ -30,6 +30,8 @@ public:
 
     // Loads the template; OnTemplateLoaded follows when that succeeded.
     void LoadTemplate(const QString &fileName, bool mergeTags);
+    // Builds the document; with empty tags, asks first unless the user chose
+    // not to be asked. Throws on failure.
     void BuildDocument();
     bool IsBusy() const;
 
@@ -107,6 +109,7 @@ private:
 
     // Runs work that fills rows from a stored source (a profile, a values
     // file, the grid laid out again): what it writes was not typed.
+    bool confirmEmptyTags();
     void quietly(const std::function<void()> &work);
     QString defaultOutputFolder() const;
     QString valuesFileSuggestion() const;
