@@ -5,7 +5,9 @@
 #include "app/tfrmcolorinput.h"
 #include "app/tfrmmdimain.h"
 #include "tags/twordlabel.h"
+#include "catalog/tcatalogoperations.h"
 #include "catalog/tcatalogtree.h"
+#include "exception.h"
 #include "db/tcustomfieldsmanager.h"
 #include "db/tprofilesmanager.h"
 #include "db/tsqlitedb.h"
@@ -62,6 +64,7 @@ private slots:
     void buildShowsWhereTheDocumentWent();
     void typedValuesAreNotLostUnasked();
     void keyboardOnly();
+    void catalogChangesReachPagesAndRecent();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -590,6 +593,36 @@ void TfrmMDIMainTest::keyboardOnly()
     FPrompter.choices = {TPromptAnswer::No};
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!window->isVisible());
+}
+
+void TfrmMDIMainTest::catalogChangesReachPagesAndRecent()
+{
+    auto window = start();
+    const QString path = templatePath(QStringLiteral("t/Letter.docx"));
+    window->OpenTemplate(path);
+    window->AddRecentFile(path);
+    // The folder was renamed: the page builds from the new place.
+    const QString moved = FDir.filePath(QStringLiteral("u/Letter.docx"));
+    emit window->CatalogOps->EntryMoved(FDir.filePath(QStringLiteral("t")), FDir.filePath(QStringLiteral("u")));
+    QCOMPARE(window->CurrentWorkPage()->Area()->TemplateFileName(), moved);
+    QCOMPARE(window->RecentFiles(), QStringList{moved});
+    emit window->CatalogOps->EntryMoved(moved, FDir.filePath(QStringLiteral("u/Offer.docx")));
+    QCOMPARE(window->WorkPages()->tabText(0), QStringLiteral("Offer.docx"));
+    QVERIFY2(window->windowTitle().contains(QStringLiteral("Offer.docx")), qPrintable(window->windowTitle()));
+    // Removed: its page closes and its recent entry goes.
+    emit window->CatalogOps->EntryRemoved(FDir.filePath(QStringLiteral("u")));
+    QCOMPARE(window->WorkPages()->count(), 0);
+    QVERIFY(window->RecentFiles().isEmpty());
+
+    // A recent entry whose file has gone shows greyed and opens no page.
+    const QString gone = FDir.filePath(QStringLiteral("gone.docx"));
+    window->AddRecentFile(gone);
+    window->AddRecentFile(templatePath(QStringLiteral("there.docx")));
+    emit window->RecentMenu()->aboutToShow();
+    QVERIFY(!window->RecentMenu()->actions().first()->isEnabled());
+    QVERIFY(window->RecentMenu()->actions().last()->isEnabled());
+    QVERIFY_THROWS_EXCEPTION(Exception, window->OpenTemplate(gone));
+    QCOMPARE(window->WorkPages()->count(), 0);
 }
 
 QF_TEST(TfrmMDIMainTest)

@@ -136,11 +136,27 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     TemplsTree = new TCatalogTree(FTreePanel);
     treeLayout->addWidget(TemplsTree);
     TemplsTree->SetActions({actionAddTemplate, actionAddCatalog, actionRemove, actionLoadTemplate,
-                            actionLoadTemplateFrom, actionEditTemplate});
+                            actionLoadTemplateFrom, actionEditTemplate, actionRename, actionMoveTo});
+    // F2 renames in the tree only: in the grid it edits the value.
+    actionRename->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    TemplsTree->addAction(actionRename);
+    auto followSelection = [this](QTreeWidgetItem *node) {
+        const TCatalogTreeItem *item = TCatalogTree::CatalogItem(node);
+        const bool movable = item && item->Kind() != TCatalogNodeKind::Root;
+        actionRename->setEnabled(movable);
+        actionMoveTo->setEnabled(movable);
+    };
+    connect(TemplsTree, &QTreeWidget::currentItemChanged, this, followSelection);
+    followSelection(TemplsTree->currentItem());
     connect(TemplsTree, &TCatalogTree::TemplateActivated, this,
             [this] { guarded([this] { LoadSelectedTemplate(); }); });
     // The catalog operations show their own errors.
     auto *catalogOps = new TCatalogOperations(*TemplsTree, FPrompter, FDesktop, nullptr, this);
+    CatalogOps = catalogOps;
+    connect(actionRename, &QAction::triggered, catalogOps, &TCatalogOperations::RenameSelectedNode);
+    connect(actionMoveTo, &QAction::triggered, catalogOps, &TCatalogOperations::MoveSelectedNode);
+    connect(catalogOps, &TCatalogOperations::EntryMoved, this, &TfrmMDIMain::onCatalogEntryMoved);
+    connect(catalogOps, &TCatalogOperations::EntryRemoved, this, &TfrmMDIMain::onCatalogEntryRemoved);
     connect(actionAddTemplate, &QAction::triggered, catalogOps, &TCatalogOperations::AddTemplateFile);
     connect(actionAddCatalog, &QAction::triggered, catalogOps, &TCatalogOperations::AddCatalogFolder);
     connect(actionRemove, &QAction::triggered, catalogOps, &TCatalogOperations::RemoveSelectedNode);
@@ -191,6 +207,9 @@ void TfrmMDIMain::createActions()
     actionLoadTemplateFrom = make(tr("&Open..."), tr("Load template from any location"),
                                   themeIcon("document-open-folder", QStyle::SP_DirOpenIcon));
     actionEditTemplate = make(tr("&Edit template"), tr("Open the selected template in its office application to change it"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
+    actionRename = make(tr("Re&name"), tr("Rename the selected template or folder"));
+    actionRename->setShortcut(Qt::Key_F2);
+    actionMoveTo = make(tr("&Move to..."), tr("Move the selected template or folder to another catalog or folder"));
     actAutoFill = make(tr("&Auto Fill"), tr("Fill the values from the selected profile"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
     actionBuild = make(tr("&Build"), tr("Build the document from the values"), themeIcon("system-run", QStyle::SP_MediaPlay));
     actionBuildFromTable = make(tr("Build from &table..."), tr("Build one document per row of a table or per profile"),
@@ -254,6 +273,7 @@ void TfrmMDIMain::createActions()
         {actionAddTemplate, "actionAddTemplate"}, {actionAddCatalog, "actionAddCatalog"},
         {actionRemove, "actionRemove"}, {actionLoadTemplate, "actionLoadTemplate"},
         {actionLoadTemplateFrom, "actionLoadTemplateFrom"}, {actionEditTemplate, "actionEditTemplate"},
+        {actionRename, "actionRename"}, {actionMoveTo, "actionMoveTo"},
         {actAutoFill, "actAutoFill"}, {actionBuild, "actionBuild"}, {actEditProfiles, "actEditProfiles"},
         {actionBuildFromTable, "actionBuildFromTable"}, {actionExportTags, "actionExportTags"},
         {actionSaveValues, "actionSaveValues"}, {actionOpenValues, "actionOpenValues"},
@@ -339,6 +359,11 @@ void TfrmMDIMain::createMenus()
     file->addAction(actionLoadTemplateFrom);
     OpenrecentItem = file->addMenu(tr("Open &recent"));
     OpenrecentItem->setObjectName(QStringLiteral("OpenrecentItem"));
+    // An entry whose file has gone is shown, greyed, and never opened.
+    connect(OpenrecentItem, &QMenu::aboutToShow, this, [this] {
+        for (QAction *entry : OpenrecentItem->actions())
+            entry->setEnabled(QFileInfo(entry->data().toString()).isFile());
+    });
     file->addSeparator();
     file->addAction(actionOpenValues);
     file->addAction(actionSaveValues);
@@ -362,6 +387,8 @@ void TfrmMDIMain::createMenus()
     templates->addAction(actionAddCatalog);
     templates->addSeparator();
     templates->addAction(actionEditTemplate);
+    templates->addAction(actionRename);
+    templates->addAction(actionMoveTo);
     templates->addSeparator();
     templates->addAction(actionRemove);
 
@@ -544,6 +571,10 @@ void TfrmMDIMain::withPage(const std::function<void(TWorkPage &)> &work)
 
 void TfrmMDIMain::OpenTemplate(const QString &path)
 {
+    // A recent entry or a command-line name may point at a file that has
+    // gone since: no page for it.
+    if (!QFileInfo(path).isFile())
+        throw Exception(tr("%1 does not exist any more.").arg(QDir::toNativeSeparators(path)));
     auto *page = new TWorkPage(FPrompter, &FDesktop, FDatabase.get(), pcWorkPages);
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
@@ -744,6 +775,57 @@ void TfrmMDIMain::numberRecentEntries()
         const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
         entries[i]->setText(number + QLatin1Char(' ') + caption);
     }
+}
+
+namespace {
+
+// Where path lives after from moved to to, or "" when the move did not touch it.
+QString movedPath(const QString &path, const QString &from, const QString &to)
+{
+    const QString cleanFrom = QDir::cleanPath(from);
+    const QString cleanPath = QDir::cleanPath(path);
+    if (cleanPath == cleanFrom)
+        return QDir::cleanPath(to);
+    if (cleanPath.startsWith(cleanFrom + QLatin1Char('/')))
+        return QDir::cleanPath(to) + cleanPath.mid(cleanFrom.size());
+    return {};
+}
+
+} // namespace
+
+void TfrmMDIMain::onCatalogEntryMoved(const QString &from, const QString &to)
+{
+    for (int i = 0; i < pcWorkPages->count(); ++i) {
+        auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i));
+        const QString now = page ? movedPath(page->Area()->TemplateFileName(), from, to) : QString();
+        if (now.isEmpty())
+            continue;
+        page->Area()->TemplateFileMoved(now);
+        pcWorkPages->setTabText(i, QFileInfo(now).fileName());
+        if (i == pcWorkPages->currentIndex())
+            UpdateCaption(QFileInfo(now).fileName());
+    }
+    for (QAction *entry : OpenrecentItem->actions())
+        if (const QString now = movedPath(entry->data().toString(), from, to); !now.isEmpty()) {
+            entry->setData(now);
+            entry->setStatusTip(now);
+        }
+    numberRecentEntries();
+}
+
+void TfrmMDIMain::onCatalogEntryRemoved(const QString &path)
+{
+    for (int i = pcWorkPages->count() - 1; i >= 0; --i) {
+        auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i));
+        if (page && !movedPath(page->Area()->TemplateFileName(), path, path).isEmpty())
+            ClosePage(i);
+    }
+    for (QAction *entry : OpenrecentItem->actions())
+        if (!movedPath(entry->data().toString(), path, path).isEmpty()) {
+            OpenrecentItem->removeAction(entry);
+            delete entry;
+        }
+    numberRecentEntries();
 }
 
 void TfrmMDIMain::LoadRecentFiles()

@@ -22,6 +22,7 @@ class TSQLiteDB;
 class TWordLabel;
 class TWorkPage;
 class TCatalogTree;
+class TCatalogOperations;
 class TFontNameCombo;
 class TFontSizeBox;
 class TfrmColorInput;
@@ -73,6 +74,8 @@ public:
     QAction *actionLoadTemplate;
     QAction *actionLoadTemplateFrom;
     QAction *actionEditTemplate;
+    QAction *actionRename;
+    QAction *actionMoveTo;
     QAction *actAutoFill;
     QAction *actionBuild;
     QAction *actionBuildFromTable;
@@ -105,6 +108,7 @@ public:
     QComboBox *cbProfiles;
     QTabWidget *pcWorkPages;
     TCatalogTree *TemplsTree;
+    TCatalogOperations *CatalogOps;
     TFontNameCombo *actFontName;
     TFontSizeBox *actFontSize;
     // The two colour popups; their choice arrives through ColorChosen.
@@ -146,6 +150,9 @@ private:
     // The actions for the current page's template follow whether it has one.
     void updatePageActions();
     void numberRecentEntries();
+    // Pages and recent entries follow a template or folder renamed, moved or removed in the tree.
+    void onCatalogEntryMoved(const QString &from, const QString &to);
+    void onCatalogEntryRemoved(const QString &path);
     void FillProfiles();
     void AutoFill();
     void FillTree();

@@ -79,6 +79,8 @@ public:
     // closed again until it ends.
     bool IsBusy() const { return FBusy; }
     const QString &TemplateFileName() const { return FTemplateFileName; }
+    // The template file was renamed or moved to path: builds read it there.
+    void TemplateFileMoved(const QString &path) { FTemplateFileName = path; }
     bool MergeTags() const { return FMergeTags; }
     bool AllStories() const { return FAllStories; }
     TLabelsList *Labels() const { return FLabels.get(); }
