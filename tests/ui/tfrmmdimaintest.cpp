@@ -18,6 +18,7 @@
 #include "platform/tregistry.h"
 #include "scriptedprompter.h"
 #include "settings/tqfoptions.h"
+#include "support/thelpwindow.h"
 #include "workpage/tstringgrid.h"
 #include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
@@ -26,6 +27,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabBar>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -126,6 +129,10 @@ void TfrmMDIMainTest::firstStart()
     QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("templates"))).isDir());
     QVERIFY(!window->chMergeTags->isChecked());
     QCOMPARE(window->cbProfiles->count(), 0);
+    // No help page installed: the help window says which file is missing.
+    window->actionHelp->trigger();
+    QVERIFY2(window->HelpWindow->Browser->toPlainText().contains(QStringLiteral("help/index.html")),
+             qPrintable(window->HelpWindow->Browser->toPlainText()));
     window.reset();
     QVERIFY(!AppOptions);
 }
@@ -170,8 +177,11 @@ void TfrmMDIMainTest::installedSystemWide()
     QTreeWidgetItem *root = window->TemplsTree->topLevelItem(0);
     root->setExpanded(true);
     QCOMPARE(root->childCount(), 1);
+    // Help opens in the program's own window, whatever browser the desktop has.
     window->actionHelp->trigger();
-    QCOMPARE(FDesktop.opened, QStringList{shared + QStringLiteral("help/index.html")});
+    QVERIFY(window->HelpWindow && window->HelpWindow->isVisible());
+    QCOMPARE(window->HelpWindow->Browser->source(), QUrl::fromLocalFile(shared + QStringLiteral("help/index.html")));
+    QVERIFY(FDesktop.opened.isEmpty());
 
     QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("templates"))));
     QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), shippedEntries);

@@ -17,6 +17,7 @@
 #include "profiles/tfrmprofiles.h"
 #include "settings/tfrmoptions.h"
 #include "support/tfrmabout.h"
+#include "support/thelpwindow.h"
 #include "settings/tqfoptions.h"
 #include "tags/twordlabel.h"
 #include "workpage/tstringgrid.h"
@@ -349,7 +350,9 @@ void TfrmMDIMain::createActions()
     connect(actionFontColor, &QAction::triggered, this, [this] { showColorPopup(FontColorPopup); });
     connect(actionBackGraundColor, &QAction::triggered, this, [this] { showColorPopup(BackColorPopup); });
     connect(actionHelp, &QAction::triggered, this, [this] {
-        FDesktop.openDocument(QDir::current().absoluteFilePath(FHelpFile));
+        if (!HelpWindow)
+            HelpWindow = new THelpWindow(this);
+        HelpWindow->ShowHelp(QDir::current().absoluteFilePath(FHelpFile));
     });
 }
 

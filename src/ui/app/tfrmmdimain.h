@@ -26,6 +26,7 @@ class TCatalogOperations;
 class TFontNameCombo;
 class TFontSizeBox;
 class TfrmColorInput;
+class THelpWindow;
 
 // The program's main window: the catalog tree, the toolbars, the tabs of
 // work pages, the menus and the status bar. It owns the settings
@@ -115,6 +116,8 @@ public:
     TfrmColorInput *FontColorPopup;
     TfrmColorInput *BackColorPopup;
     QMenu *OpenrecentItem;
+    // The help window, made the first time help is asked for.
+    THelpWindow *HelpWindow = nullptr;
     // Where the last build went, in the status bar, with a button that opens its folder.
     QLabel *BuildStatus;
     QPushButton *OpenFolderButton;
