@@ -264,7 +264,7 @@ void CliSafetyTest::bigNumbersKeptAsSpelled()
     TRun run = runInProcess(&RunBuild, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"),
                                         path, QStringLiteral("--values"), values});
     QCOMPARE(run.Status, 1); // the array is no text
-    QVERIFY2(run.Err.contains(QStringLiteral("the value of \"Other\" is not text")), qPrintable(run.Err));
+    QVERIFY2(run.Err.contains(QStringLiteral("tag \"Other\": the value is not text")), qPrintable(run.Err));
     writeFile(values, R"({"Name": 12345678901234567890, "Third": "-2", "Fourth": 1e2})");
     run = runInProcess(&RunBuild, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"), path,
                                    QStringLiteral("--values"), values});

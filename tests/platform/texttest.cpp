@@ -3,6 +3,7 @@
 #include "batch/tagexport.h"
 #include "platform/jsonnumbers.h"
 #include "platform/wellformedtext.h"
+#include "tags/tagentries.h"
 
 #include <QTest>
 
@@ -40,7 +41,7 @@ void TextTest::exportsWellFormed()
 {
     const QString lone = QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y");
     const QByteArray replaced = "x\xEF\xBF\xBDy";
-    QVERIFY(TagValuesJson({{lone, lone}}).contains("\"" + replaced + "\": \"" + replaced + "\""));
+    QVERIFY(TagEntriesJson({{lone, TTagEntry{lone, {}}}}).contains("\"" + replaced + "\": {\"value\": \"" + replaced + "\"}"));
     QCOMPARE(CsvLine({lone}).toUtf8(), replaced);
 }
 
