@@ -248,7 +248,7 @@ void TfrmMDIMainTest::recentEntryWithAmpersand()
     auto *page = qobject_cast<TWorkPage *>(window->WorkPages()->currentWidget());
     QVERIFY(page);
     QCOMPARE(page->Area()->TemplateFileName(), path);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform - [Offer.docx]"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform \u2014 Offer.docx"));
 }
 
 void TfrmMDIMainTest::pagesAndTheMergeBox()
@@ -282,13 +282,15 @@ void TfrmMDIMainTest::closingPages()
     window->actionCloseAllPage->trigger(); // none open: nothing happens
     for (int i = 0; i < 3; ++i)
         window->OpenTemplate(path);
+    QVERIFY(!window->EmptyWorkHint->isVisible());
     window->WorkPages()->setCurrentIndex(1);
     window->actionClosePage->trigger();
     QCOMPARE(window->WorkPages()->count(), 2);
     QCOMPARE(window->WorkPages()->currentIndex(), 1);
     window->actionCloseAllPage->trigger();
     QCOMPARE(window->WorkPages()->count(), 0);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform - [Letter.docx]"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform")); // no page: no template named
+    QVERIFY(window->EmptyWorkHint->isVisible());
 }
 
 void TfrmMDIMainTest::actionsWithoutPageDoNothing()

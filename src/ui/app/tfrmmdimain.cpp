@@ -20,6 +20,7 @@
 #include "support/thelpwindow.h"
 #include "settings/tqfoptions.h"
 #include "tags/twordlabel.h"
+#include "workpage/tfindingspanel.h"
 #include "workpage/tstringgrid.h"
 #include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -127,7 +129,15 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
     rightLayout->addWidget(ToolBar2);
-    rightLayout->addWidget(pcWorkPages, 1);
+    // With no page open, the work area tells a new user where to begin.
+    EmptyWorkHint = new QLabel(tr("Double-click a template on the left, or choose File > Open..."), right);
+    EmptyWorkHint->setObjectName(QStringLiteral("EmptyWorkHint"));
+    EmptyWorkHint->setAlignment(Qt::AlignCenter);
+    EmptyWorkHint->setWordWrap(true);
+    FWorkStack = new QStackedWidget(right);
+    FWorkStack->addWidget(EmptyWorkHint);
+    FWorkStack->addWidget(pcWorkPages);
+    rightLayout->addWidget(FWorkStack, 1);
 
     FTreePanel = new QWidget(this);
     FTreePanel->setObjectName(QStringLiteral("TreePanel"));
@@ -210,6 +220,7 @@ void TfrmMDIMain::createActions()
     actionEditTemplate = make(tr("&Edit template"), tr("Open the selected template in its office application to change it"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
     actionRename = make(tr("Re&name"), tr("Rename the selected template or folder"));
     actionRename->setShortcut(Qt::Key_F2);
+    actionCheckTemplate = make(tr("&Check template"), tr("Show what the template check found in the open template"));
     actionMoveTo = make(tr("&Move to..."), tr("Move the selected template or folder to another catalog or folder"));
     actAutoFill = make(tr("&Auto Fill"), tr("Fill the values from the selected profile"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
     actionBuild = make(tr("&Build"), tr("Build the document from the values"), themeIcon("system-run", QStyle::SP_MediaPlay));
@@ -269,12 +280,18 @@ void TfrmMDIMain::createActions()
     actionBold->setShortcut(QKeySequence::Bold);
     actionItalic->setShortcut(QKeySequence::Italic);
     actionUnderline->setShortcut(QKeySequence::Underline);
+    // The icon-only buttons say what they do when the mouse rests on them.
+    for (QAction *a : {actionLBLPrev, actionLBLNext, actionClearLabel, actionBold, actionItalic, actionUnderline,
+                       actionStrike, actionFontColor, actionBackGraundColor, actShowValues}) {
+        const QString key = a->shortcut().toString(QKeySequence::NativeText);
+        a->setToolTip(key.isEmpty() ? a->statusTip() : a->statusTip() + QStringLiteral(" (") + key + QLatin1Char(')'));
+    }
     // A name for each, so that the actions can be found (and tested) by name.
     const std::pair<QAction *, const char *> names[] = {
         {actionAddTemplate, "actionAddTemplate"}, {actionAddCatalog, "actionAddCatalog"},
         {actionRemove, "actionRemove"}, {actionLoadTemplate, "actionLoadTemplate"},
         {actionLoadTemplateFrom, "actionLoadTemplateFrom"}, {actionEditTemplate, "actionEditTemplate"},
-        {actionRename, "actionRename"}, {actionMoveTo, "actionMoveTo"},
+        {actionRename, "actionRename"}, {actionMoveTo, "actionMoveTo"}, {actionCheckTemplate, "actionCheckTemplate"},
         {actAutoFill, "actAutoFill"}, {actionBuild, "actionBuild"}, {actEditProfiles, "actEditProfiles"},
         {actionBuildFromTable, "actionBuildFromTable"}, {actionExportTags, "actionExportTags"},
         {actionSaveValues, "actionSaveValues"}, {actionOpenValues, "actionOpenValues"},
@@ -318,6 +335,8 @@ void TfrmMDIMain::createActions()
     connect(actionLBLPrev, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.PrevTag(); }); });
     connect(actionLBLNext, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.NextTag(); }); });
     connect(actionClearLabel, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ClearValues(); }); });
+    connect(actionCheckTemplate, &QAction::triggered, this,
+            [this] { withPage([](TWorkPage &p) { p.Area()->FindingsPanel->Reveal(); }); });
     connect(actionUndo, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.UndoClearValues(); }); });
     connect(actionBold, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagBold); });
     connect(actionItalic, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagItalic); });
@@ -403,6 +422,7 @@ void TfrmMDIMain::createMenus()
     tools->addAction(actionBuild);
     tools->addAction(actionBuildFromTable);
     tools->addAction(actionExportTags);
+    tools->addAction(actionCheckTemplate);
     tools->addSeparator();
     tools->addAction(actAutoFill);
     tools->addAction(actEditProfiles);
@@ -493,7 +513,6 @@ void TfrmMDIMain::startUp()
         TLibreOfficeConverter::SetSingleTimeoutMs(AppOptions->GetConverterTimeLimit() * 1000);
         if (!notice.isEmpty())
             FPrompter.showMessage(notice);
-        QApplication::setApplicationDisplayName(AppTitle);
         actMergeLabels->setChecked(AppOptions->GetMergeTags());
         FApplyFormat = true;
         actFontName->FillFontList();
@@ -621,9 +640,10 @@ void TfrmMDIMain::updatePageActions()
     actionCloseAllPage->setEnabled(!busy && pcWorkPages->count() > 0);
     actionClose->setEnabled(!busy);
 
+    FWorkStack->setCurrentWidget(pcWorkPages->count() > 0 ? static_cast<QWidget *>(pcWorkPages) : EmptyWorkHint);
     TWorkPage *page = CurrentWorkPage();
     const bool open = page && !page->IsBusy() && page->HasTemplate();
-    for (QAction *a : {actionBuild, actAutoFill, actionLBLPrev, actionLBLNext, actionClearLabel, actionBold,
+    for (QAction *a : {actionBuild, actAutoFill, actionCheckTemplate, actionLBLPrev, actionLBLNext, actionClearLabel, actionBold,
                        actionItalic, actionUnderline, actionStrike, actionFontColor, actionBackGraundColor})
         a->setEnabled(open);
     actionUndo->setEnabled(open && page->CanUndoClearValues());
@@ -673,8 +693,8 @@ void TfrmMDIMain::pcWorkPagesChange(int index)
 
 void TfrmMDIMain::UpdateCaption(const QString &templateName)
 {
-    setWindowTitle(AppTitle + QStringLiteral(" - [") + templateName + QLatin1Char(']'));
-    QApplication::setApplicationDisplayName(QLatin1Char('[') + templateName + QStringLiteral("] - ") + AppTitle);
+    // Only the main window names the template; dialogs keep their own titles.
+    setWindowTitle(templateName.isEmpty() ? AppTitle : AppTitle + QStringLiteral(" \u2014 ") + templateName);
 }
 
 void TfrmMDIMain::ClosePage(int index)
@@ -689,6 +709,8 @@ void TfrmMDIMain::ClosePage(int index)
     if (pcWorkPages->count() > 0)
         pcWorkPages->setCurrentIndex(wasLast ? 0 : index);
     page->deleteLater();
+    if (pcWorkPages->count() == 0)
+        UpdateCaption(QString());
     updatePageActions();
 }
 
@@ -730,7 +752,7 @@ void TfrmMDIMain::CloseAllPages()
 void TfrmMDIMain::LoadTemplateFromFile()
 {
     const std::optional<QString> path =
-        FPrompter.chooseOpenFile(QStringLiteral("Templates (*.doc, *.docx, *.rtf) (*.doc *.docx *.rtf)"));
+        FPrompter.chooseOpenFile(TCatalogOperations::TemplateFilter);
     if (!path)
         return;
     OpenTemplate(*path);

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class TRegistry;
@@ -77,6 +78,7 @@ public:
     QAction *actionEditTemplate;
     QAction *actionRename;
     QAction *actionMoveTo;
+    QAction *actionCheckTemplate;
     QAction *actAutoFill;
     QAction *actionBuild;
     QAction *actionBuildFromTable;
@@ -121,6 +123,8 @@ public:
     // Where the last build went, in the status bar, with a button that opens its folder.
     QLabel *BuildStatus;
     QPushButton *OpenFolderButton;
+    // What the work area shows while no page is open.
+    QLabel *EmptyWorkHint;
 
 signals:
     // A failure shown to the user (for tests and logs).
@@ -178,4 +182,5 @@ private:
     QAction *FFormatSlot = nullptr; // where the font controls stand on ToolBar2
     bool FShutDown = false;
     QString FBuiltFolder;
+    QStackedWidget *FWorkStack = nullptr;
 };

@@ -30,7 +30,7 @@ public:
     ~TCatalogOperations() override;
 
     static inline const QString TemplateFilter =
-        QStringLiteral("Templates (*.doc, *.docx, *.rtf) (*.doc *.docx *.rtf)");
+        QStringLiteral("Templates (*.doc *.docx *.rtf)");
 
 public slots:
     void AddTemplateFile();

@@ -116,8 +116,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     auto *GroupBox3 = new QGroupBox(QStringLiteral("Output folder"), TabGeneral);
     eOutputFolder = new QLineEdit(GroupBox3);
     eOutputFolder->setObjectName(QStringLiteral("eOutputFolder"));
-    btnOutputFolder = button(QStringLiteral("..."), QStringLiteral("btnOutputFolder"), GroupBox3);
-    btnOutputFolder->setFixedWidth(24);
+    btnOutputFolder = button(QStringLiteral("&Browse..."), QStringLiteral("btnOutputFolder"), GroupBox3);
     auto *outputRow = new QHBoxLayout;
     outputRow->addWidget(eOutputFolder);
     outputRow->addWidget(btnOutputFolder);
@@ -151,10 +150,13 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     pageLayout->addWidget(GroupBox1, 1);
     pageLayout->addWidget(GroupBox3);
 
-    btnOK = button(QStringLiteral("Ok"), QStringLiteral("btnOK"), this);
+    btnOK = button(QStringLiteral("OK"), QStringLiteral("btnOK"), this);
+    btnOK->setDefault(true);
+    btnCancel = button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), this);
     auto *okRow = new QHBoxLayout;
     okRow->addStretch();
     okRow->addWidget(btnOK);
+    okRow->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(OptionsPages, 1);
@@ -164,6 +166,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     connect(btnEdit, &QPushButton::clicked, this, &TfrmOptions::btnEditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmOptions::btnDeleteClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmOptions::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOutputFolder, &QPushButton::clicked, this, &TfrmOptions::browseOutputFolder);
 
     // FormCreate

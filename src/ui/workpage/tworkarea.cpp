@@ -418,6 +418,25 @@ void TWorkArea::FillGrid(bool merged)
         if (r % RowsPerEventSlice == 0)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    fitTagColumn();
+}
+
+void TWorkArea::fitTagColumn()
+{
+    // As wide as the longest name (and its count when merged), within a
+    // limit that leaves the values their room; a clipped name shows whole
+    // when the mouse rests on it.
+    QFont font = WorkGrid->font();
+    font.setPointSize(8);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int width = 101;
+    const int extra = 12 + (FMergeTags ? metrics.horizontalAdvance(QStringLiteral("(999)")) + 8 : 0);
+    for (int r = 1; r < WorkGrid->RowCount(); ++r)
+        width = qMax(width, metrics.horizontalAdvance(WorkGrid->Cell(1, r)) + extra);
+    const int limit = qMax(101, (WorkGrid->viewport()->width() - WorkGrid->ColWidth(0)) * 2 / 5);
+    WorkGrid->SetColWidth(1, qMin(width, limit));
+    columnWidthsChanged();
 }
 
 void TWorkArea::SetTagValue(const QString &tagName, const QString &value)

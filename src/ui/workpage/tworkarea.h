@@ -119,6 +119,7 @@ private:
     void loadPreview(const QString &rtfFileName);
     void drawCell(QPainter &painter, int column, int row, const QRect &rect, bool selected);
     void columnWidthsChanged();
+    void fitTagColumn();
     int valueColumnWidth() const;
     void hoverCell(int column, int row);
     void checkTemplate(TWordReport &report);
