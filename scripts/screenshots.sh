@@ -5,8 +5,9 @@
 # sample letter loaded (.rtf); then a user's tour driven by xdotool: the
 # first start, a new profile in the profile editor (each of its pages), the
 # About box, the sample letter auto-filled from that profile, the batch and
-# options dialogs, and the built letter as the desktop's office application
-# shows it. Installs Xvfb,
+# options dialogs, the help window, the question before a build with empty
+# tags, and the built letter as the desktop's office application shows it
+# (with the saved path in the status bar). Installs Xvfb,
 # ImageMagick and xdotool when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -62,7 +63,7 @@ tour() {
     click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
     click 120 300                                 # the tree, for the keyboard focus
     snap tour-1-start
-    xdotool key alt+o Down Down Return            # Tools > Edit profiles
+    xdotool key alt+o p                           # Tools > Edit profiles
     sleep 1.5
     click 214 53                                  # New profile
     xdotool type --delay 30 "Work"; xdotool key Return
@@ -78,23 +79,29 @@ tour() {
     xdotool key ctrl+Tab; snap tour-5-custom
     xdotool key Escape; sleep 0.8
     click 120 300
-    xdotool key alt+h Return                      # Help > About
+    xdotool key alt+h a                           # Help > About
     snap tour-6-about 1.5
     xdotool key Escape; sleep 0.5
     xdotool mousemove 97 139 click --repeat 2 1   # Letter.docx in the tree
     sleep 4
     click 581 45                                  # Auto Fill
     snap tour-7-autofilled
-    xdotool key alt+o Down Return                 # Tools > Build from table...
+    xdotool key alt+o t                           # Tools > Build from table...
     snap tour-8-batch 1.5
     xdotool key Escape; sleep 0.5
     click 254 338                                 # the preview's caption, for the keyboard focus
-    xdotool key alt+o Up Return                   # Tools > Options
+    xdotool key alt+o o                           # Tools > Options
     snap tour-9-options 1.5
     xdotool key Escape; sleep 0.5
     click 254 338
-    xdotool key F9                                # Build: the letter goes to the office application
-    snap tour-10-built 12
+    xdotool key F1                                # the help window
+    snap tour-10-help 1.5
+    xdotool key Escape; sleep 0.5
+    click 254 338
+    xdotool key F9                                # Build: the tags left empty are asked about first
+    snap tour-11-empty-tags 1.5
+    xdotool key Return                            # Yes: the letter goes to the office application
+    snap tour-12-built 12
     stop_office
     kill $pid $xpid 2>/dev/null || true
     wait $pid $xpid 2>/dev/null || true

@@ -23,8 +23,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QScopeGuard>
+#include "tags/twordlabel.h"
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,9 +80,11 @@ private slots:
     void formatChoices();
     void pageExportsTags();
     void mainWindowActionsFollowThePage();
+    void emptyCellsKeepThePageValuesAndChoicesStay();
 
 private:
-    std::unique_ptr<TfrmBatchBuild> dialog(const QString &fixture, IOutputFolder &folder, TSQLiteDB *db = nullptr);
+    std::unique_ptr<TfrmBatchBuild> dialog(const QString &fixture, IOutputFolder &folder, TSQLiteDB *db = nullptr,
+                                           std::function<QString(const TWordLabel &)> typed = {});
     QString outFolder() const { return FDir.filePath(QStringLiteral("out")); }
     QString copyShippedDb();
 
@@ -97,15 +102,18 @@ void TfrmBatchBuildTest::init()
     QDir(outFolder()).removeRecursively();
 }
 
-std::unique_ptr<TfrmBatchBuild> TfrmBatchBuildTest::dialog(const QString &fixture, IOutputFolder &folder, TSQLiteDB *db)
+std::unique_ptr<TfrmBatchBuild> TfrmBatchBuildTest::dialog(const QString &fixture, IOutputFolder &folder, TSQLiteDB *db,
+                                                           std::function<QString(const TWordLabel &)> typed)
 {
     const QString path = QfTest::fixturePath(fixture);
     TWordReport word;
     word.OpenDocument(path, false);
+    FLabels.Clear(); // a second dialog in one test reads the template again
     word.FindLabels(FLabels, QStringLiteral("{{"), QStringLiteral("}}"));
     TBatchJob job;
     job.TemplateFileName = path;
     job.Labels = &FLabels;
+    job.Fallback = std::move(typed);
     auto form = std::make_unique<TfrmBatchBuild>(FPrompter, &FDesktop, folder, job, DistinctTagNames(FLabels), db,
                                                  QString());
     form->show();
@@ -301,6 +309,45 @@ void TfrmBatchBuildTest::mainWindowActionsFollowThePage()
         QVERIFY(!window.actionBuildFromTable->isEnabled());
     }
     QDir::setCurrent(previous);
+}
+
+void TfrmBatchBuildTest::emptyCellsKeepThePageValuesAndChoicesStay()
+{
+    TQFOptions options(std::make_unique<TRegistry>(QStringLiteral("/mem/batch.json"),
+                                                   std::make_shared<TMemorySettingsFile>()),
+                       FPrompter, FDir.path());
+    AppOptions = &options;
+    const auto reset = qScopeGuard([] { AppOptions = nullptr; });
+    const QString csv = FDir.filePath(QStringLiteral("empty.csv"));
+    writeFile(csv, "Name;Order\nAnn;\n");
+    const auto typed = [](const TWordLabel &label) {
+        return label.TagName == QLatin1String("Order") ? QStringLiteral("7") : QString();
+    };
+    TFailingOutputFolder folder;
+    {
+        auto form = dialog(QStringLiteral("cli-pandoc.docx"), folder, nullptr, typed);
+        QVERIFY(form->chKeepPageValues->isChecked());
+        form->edCsv->setText(csv);
+        form->edFolder->setText(outFolder());
+        form->edPattern->setText(QStringLiteral("{Name} {Order}"));
+        form->cbFormat->setCurrentIndex(form->cbFormat->findData(QStringLiteral("rtf")));
+        QTest::mouseClick(form->btnBuild, Qt::LeftButton);
+        QCOMPARE(resultTexts(form->lvResults), QStringList{"1|line 2|Ann 7.rtf"});
+        QVERIFY(OpenDocumentBackend(outFolder() + QStringLiteral("/Ann 7.rtf"))->Text().contains(QStringLiteral("order 7 ships")));
+        // Off: the empty cell empties the tag, as the table says.
+        form->chKeepPageValues->setChecked(false);
+        form->edPattern->setText(QStringLiteral("{Name} off"));
+        QTest::mouseClick(form->btnBuild, Qt::LeftButton);
+        QCOMPARE(resultTexts(form->lvResults), QStringList{"1|line 2|Ann off.rtf"});
+        QVERIFY(!OpenDocumentBackend(outFolder() + QStringLiteral("/Ann off.rtf"))->Text().contains(QStringLiteral("7")));
+    }
+    // The next dialog starts where the last build left it.
+    auto again = dialog(QStringLiteral("cli-pandoc.docx"), folder, nullptr, typed);
+    QCOMPARE(again->edCsv->text(), csv);
+    QCOMPARE(again->edFolder->text(), outFolder());
+    QCOMPARE(again->edPattern->text(), QStringLiteral("{Name} off"));
+    QCOMPARE(again->cbFormat->currentData().toString(), QStringLiteral("rtf"));
+    QVERIFY(!again->chKeepPageValues->isChecked());
 }
 
 QF_TEST(TfrmBatchBuildTest)

@@ -1,6 +1,7 @@
 #include "qftest.h"
 
 #include "../catalog/failingfileoperations.h"
+#include "catalog/itrashcan.h"
 #include "catalog/tcatalogoperations.h"
 #include "catalog/tcatalogtree.h"
 #include "memorysettingsfile.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +47,20 @@ QStringList childNames(QTreeWidgetItem *node)
     return names;
 }
 
+// A trash that takes entries away (as the desktop's does) and records them,
+// or has no room for anything.
+struct TRecordingTrash final : ITrashCan {
+    QStringList trashed;
+    bool available = true;
+    bool moveToTrash(const QString &path) override
+    {
+        if (!available)
+            return false;
+        trashed << path;
+        return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+    }
+};
+
 } // namespace
 
 // The program lives in FDir; templates/ is its default catalog and the
@@ -60,6 +76,7 @@ private slots:
     void removeTemplateAndFolder();
     void removeRoots();
     void removalStopsAtAFileThatCannotBeDeleted();
+    void removalWithoutTrashAsksToDelete();
     void editTemplateHandsItToTheDesktop();
     void renameInPlace();
     void renameInPlaceCancelledByEscape();
@@ -70,6 +87,7 @@ private slots:
     void dropRules();
     void move_data();
     void move();
+    void moveToChosenFolder();
 
 private:
     QString path(const QString &relative) const { return FDir->filePath(relative); }
@@ -80,6 +98,7 @@ private:
     TScriptedPrompter FPrompter;
     TScriptedPrompter FOptionsPrompter;
     TFailingFileOperations FFiles;
+    TRecordingTrash FTrash;
     TRecordingDesktop FDesktop;
     std::unique_ptr<TQFOptions> FOptions;
     std::unique_ptr<TCatalogTree> FTree;
@@ -96,6 +115,7 @@ void TCatalogOperationsTest::init()
         write(path(QString::fromLatin1(file)), file);
     FPrompter = TScriptedPrompter();
     FFiles = TFailingFileOperations();
+    FTrash = TRecordingTrash();
     FDesktop = TRecordingDesktop();
     FOptions = std::make_unique<TQFOptions>(
         std::make_unique<TRegistry>(QStringLiteral("/mem/settings.json"), std::make_shared<TMemorySettingsFile>()),
@@ -109,7 +129,7 @@ void TCatalogOperationsTest::init()
     FTree->FillTree();
     FTree->show();
     QVERIFY(QTest::qWaitForWindowExposed(FTree.get()));
-    FOps = std::make_unique<TCatalogOperations>(*FTree, FPrompter, FDesktop, &FFiles);
+    FOps = std::make_unique<TCatalogOperations>(*FTree, FPrompter, FDesktop, &FFiles, nullptr, &FTrash);
 }
 
 void TCatalogOperationsTest::cleanup()
@@ -231,15 +251,36 @@ void TCatalogOperationsTest::removeTemplateAndFolder()
     FOps->RemoveSelectedNode();
     QVERIFY(!QFile::exists(path("templates/Offer.rtf")));
 
+    QSignalSpy removed(FOps.get(), &TCatalogOperations::EntryRemoved);
     node("templates/Letters/Sub"); // listed, so that its node goes too
     FTree->setCurrentItem(node("templates/Letters"));
     FPrompter.answers = {true};
     FOps->RemoveSelectedNode();
     QVERIFY(!QFileInfo::exists(path("templates/Letters")));
     QCOMPARE(childNames(FTree->topLevelItem(0)), QStringList{"F"});
-    QCOMPARE(FPrompter.questions, QStringList({"Remove the template Offer.rtf?", "Remove the template Offer.rtf?",
-                                               "Remove the catalog of templates Letters?"}));
+    QCOMPARE(FPrompter.questions,
+             QStringList({"Move the template Offer.rtf to the trash?", "Move the template Offer.rtf to the trash?",
+                          "Move the catalog of templates Letters and everything in it to the trash?"}));
+    // Both went to the trash, not deleted.
+    QCOMPARE(FTrash.trashed, QStringList({path("templates/Offer.rtf"), path("templates/Letters")}));
+    QCOMPARE(removed.size(), 1);
     QVERIFY(FPrompter.errors.isEmpty());
+}
+
+void TCatalogOperationsTest::removalWithoutTrashAsksToDelete()
+{
+    FTrash.available = false;
+    FTree->setCurrentItem(node("templates/Offer.rtf"));
+    FPrompter.answers = {true, false}; // to the trash: yes; for good: no
+    FOps->RemoveSelectedNode();
+    QVERIFY(QFile::exists(path("templates/Offer.rtf")));
+    QVERIFY(node("templates/Offer.rtf"));
+    FTree->setCurrentItem(node("templates/Offer.rtf"));
+    FPrompter.answers = {true, true};
+    FOps->RemoveSelectedNode();
+    QVERIFY(!QFile::exists(path("templates/Offer.rtf")));
+    QCOMPARE(FPrompter.questions.value(1), QStringLiteral("There is no trash for Offer.rtf. Delete the template for good?"));
+    QCOMPARE(FPrompter.questions.size(), 4);
 }
 
 void TCatalogOperationsTest::removeRoots()
@@ -255,6 +296,7 @@ void TCatalogOperationsTest::removeRoots()
     FTree->setCurrentItem(FTree->topLevelItem(1));
     FOps->RemoveSelectedNode();
     QCOMPARE(FPrompter.questions, QStringList{"Remove the catalog of templates second?"});
+    QVERIFY(FTrash.trashed.isEmpty());
     QCOMPARE(FTree->topLevelItemCount(), 1);
     QVERIFY(QFile::exists(path("second/F/a.rtf")));
     QCOMPARE(AppOptions->GetCatalogs().size(), 1);
@@ -263,8 +305,9 @@ void TCatalogOperationsTest::removeRoots()
 void TCatalogOperationsTest::removalStopsAtAFileThatCannotBeDeleted()
 {
     FFiles.failRemovalOf = QStringList{"deep.doc"};
+    FTrash.available = false;
     FTree->setCurrentItem(node("templates/Letters"));
-    FPrompter.answers = {true};
+    FPrompter.answers = {true, true};
     FOps->RemoveSelectedNode();
     QCOMPARE(FPrompter.errors, QStringList{"Failed delete file deep.doc!"});
     QVERIFY(QFile::exists(path("templates/Letters/Sub/deep.doc")));
@@ -294,6 +337,7 @@ void TCatalogOperationsTest::renameInPlace()
     QTest::keyClick(FTree.get(), Qt::Key_F2);
     auto *editor = FTree->findChild<QLineEdit *>();
     QVERIFY(editor);
+    QCOMPARE(editor->selectedText(), QStringLiteral("Offer")); // the extension stays out of the way
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("offer.rtf")); // letter case only: a real rename here
     QTest::keyClick(editor, Qt::Key_Return);
@@ -332,8 +376,15 @@ void TCatalogOperationsTest::rename_data()
     using A = TPromptAnswer;
     QTest::newRow("root keeps its label") << "second" << "Other" << QList<bool>{true} << QList<A>() << "Second"
                                           << "second/contract.doc" << false;
-    QTest::newRow("template without extension") << "templates/Offer.rtf" << "Offer" << QList<bool>{true}
-                                                << QList<A>() << "Offer" << "templates/Offer" << false;
+    QTest::newRow("template without extension keeps it")
+        << "templates/Offer.rtf" << "Quote" << QList<bool>{true} << QList<A>() << "Quote.rtf"
+        << "templates/Quote.rtf" << false;
+    QTest::newRow("template with another ending keeps its extension")
+        << "templates/Offer.rtf" << "Quote.v2" << QList<bool>{true} << QList<A>() << "Quote.v2.rtf"
+        << "templates/Quote.v2.rtf" << false;
+    QTest::newRow("only the extension dropped: nothing to do")
+        << "templates/Offer.rtf" << "Offer" << QList<bool>() << QList<A>() << "Offer.rtf"
+        << "templates/Offer.rtf" << false;
     QTest::newRow("cancelled") << "templates/Offer.rtf" << "Quote.rtf" << QList<bool>{false} << QList<A>()
                                << "Offer.rtf" << "templates/Offer.rtf" << false;
     QTest::newRow("folder; listed descendants follow")
@@ -514,6 +565,38 @@ void TCatalogOperationsTest::move()
         QVERIFY(QFile::exists(path("templates/F/a.rtf")));
         QVERIFY(!QFile::exists(path("templates/F/old.rtf")));
     }
+}
+
+void TCatalogOperationsTest::moveToChosenFolder()
+{
+    // The list holds every catalog and folder but the template's own folder;
+    // a folder the tree has not listed takes it on disk.
+    FTree->setCurrentItem(node("templates/Offer.rtf"));
+    QSignalSpy moved(FOps.get(), &TCatalogOperations::EntryMoved);
+    FPrompter.itemChoices = {std::nullopt};
+    FOps->MoveSelectedNode();
+    QCOMPARE(FPrompter.itemLists.size(), 1);
+    const QStringList targets = FPrompter.itemLists.first();
+    QVERIFY(!targets.contains(path("templates")));
+    for (const char *folder : {"templates/Letters", "templates/Letters/Sub", "second", "second/G/G"})
+        QVERIFY2(targets.contains(path(QString::fromLatin1(folder))), folder);
+    QVERIFY(QFile::exists(path("templates/Offer.rtf"))); // cancelled
+
+    FTree->setCurrentItem(node("templates/Offer.rtf"));
+    FPrompter.itemChoices = {int(targets.indexOf(path("second/G/G")))};
+    FPrompter.answers = {true};
+    FOps->MoveSelectedNode();
+    QVERIFY(QFile::exists(path("second/G/G/Offer.rtf")));
+    QVERIFY(!QFile::exists(path("templates/Offer.rtf")));
+    QVERIFY(!childNames(FTree->topLevelItem(0)).contains("Offer.rtf"));
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(moved.first().value(1).toString(), path("second/G/G/Offer.rtf"));
+
+    // A folder is never offered itself or its own sub-folders.
+    FTree->setCurrentItem(node("templates/Letters"));
+    FOps->MoveSelectedNode();
+    QVERIFY(!FPrompter.itemLists.last().contains(path("templates/Letters")));
+    QVERIFY(!FPrompter.itemLists.last().contains(path("templates/Letters/Sub")));
 }
 
 QF_TEST(TCatalogOperationsTest)

@@ -56,6 +56,7 @@ private slots:
     void bracketsAndOutputFolderAtOk();
     void executeReportsOkAndCatalogChanges();
     void fillAllStoriesAtOk();
+    void askEmptyTagsAtOk();
 
 private:
     QString path(const QString &relative) const { return FDir->filePath(relative); }
@@ -293,6 +294,21 @@ void TfrmOptionsTest::fillAllStoriesAtOk()
     QVERIFY(AppOptions->GetFillAllStories());
     TfrmOptions again(nullptr, FPrompter);
     QVERIFY(again.chFillAllStories->isChecked());
+}
+
+// On by default (a build asks before removing empty tags); off is stored at "Ok".
+void TfrmOptionsTest::askEmptyTagsAtOk()
+{
+    QVERIFY(FForm->chAskEmptyTags->isChecked());
+    FForm->chAskEmptyTags->setChecked(false);
+    FForm->reject();
+    QVERIFY(AppOptions->GetAskEmptyTags());
+    TfrmOptions form(nullptr, FPrompter);
+    form.chAskEmptyTags->setChecked(false);
+    form.btnOK->click();
+    QVERIFY(!AppOptions->GetAskEmptyTags());
+    TfrmOptions again(nullptr, FPrompter);
+    QVERIFY(!again.chAskEmptyTags->isChecked());
 }
 
 void TfrmOptionsTest::executeReportsOkAndCatalogChanges()

@@ -147,9 +147,12 @@ void TemplateCheckTest::mainTextFindings_data()
     QTest::newRow("unclosed at the end")
         << "{{A}} and {{Customer" << lb << rb << QStringList{"unclosed"} << QList<int>{10}
         << QStringList{"{{Customer"};
-    QTest::newRow("unclosed inside a tag")
-        << "{{A {{B}} end" << lb << rb << QStringList{"unclosed"} << QList<int>{4}
-        << QStringList{"{{A {{B}}"};
+    QTest::newRow("unclosed inside a tag: the first bracket is blamed")
+        << "{{A {{B}} end" << lb << rb << QStringList{"unclosed"} << QList<int>{0}
+        << QStringList{"of “{{A” is not closed"};
+    QTest::newRow("a tag closed with one brace")
+        << "Hello {{Name}, from {{Sender}}. Split: {{City}}" << lb << rb << QStringList{"unclosed", "nested"}
+        << QList<int>{6, 20} << QStringList{"after “{{Name}”", "overlap"};
     QTest::newRow("stray close before every tag")
         << "}} {{A}}" << lb << rb << QStringList{"stray-close"} << QList<int>{0} << QStringList{"{{A}}"};
     QTest::newRow("stray close between tags")
@@ -208,8 +211,10 @@ void TemplateCheckTest::stopsWhereTheScanStops_data()
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<int>("stop");
     QTest::newRow("stray close hides later tags") << "{{A}} }} {{B}} {{C}}" << QStringList{"{{A}}"} << 6;
+    // Here the scan misreads from the bracket left open on: the finding
+    // blames that bracket, before the tags misread.
     QTest::newRow("nested opening pairs past its tag")
-        << "{{A {{B}} {{C}}" << QStringList{"{{A {{B}}", "{{B}} {{C}}"} << 10;
+        << "{{A {{B}} {{C}}" << QStringList{"{{A {{B}}", "{{B}} {{C}}"} << 0;
     QTest::newRow("close before open") << "x }}{{A}}" << QStringList() << 2;
 }
 
@@ -236,7 +241,7 @@ void TemplateCheckTest::stopsWhereTheScanStops()
     // Every tag the scan lists starts before the stop; the tags after it
     // in the text are the ones it missed.
     for (const QString &tag : found)
-        QVERIFY(text.indexOf(tag) < stop);
+        QVERIFY(stopped->Kind == TFindingKind::Unclosed ? text.indexOf(tag) >= stop : text.indexOf(tag) < stop);
 }
 
 void TemplateCheckTest::mixedFormat_data()

@@ -30,6 +30,7 @@ private slots:
     void cleanup();
     void findingSelectsItsPlace();
     void hiddenWithoutFindings();
+    void clickShowsTheUnclosedBracket();
 
 private:
     QTemporaryDir FDir;
@@ -100,6 +101,26 @@ void FindingsPanelTest::hiddenWithoutFindings()
     FArea->LoadTemplate(writeRtf(FDir.filePath(QStringLiteral("clean.rtf")), "Dear \\{\\{Name\\}\\}\\par"), false);
     QVERIFY(!FArea->FindingsPanel->isVisible());
     QCOMPARE(FArea->FindingsPanel->FindingsList->count(), 0);
+    // "Check template" shows it anyway, saying so.
+    FArea->FindingsPanel->Reveal();
+    QVERIFY(FArea->FindingsPanel->isVisible());
+    QCOMPARE(FArea->FindingsPanel->FindingsList->count(), 1);
+    QCOMPARE(FArea->FindingsPanel->FindingsList->item(0)->text(), QStringLiteral("No problems found."));
+}
+
+void FindingsPanelTest::clickShowsTheUnclosedBracket()
+{
+    FArea->LoadTemplate(writeRtf(FDir.filePath(QStringLiteral("u.rtf")),
+                                 "Hello \\{\\{Name\\}, from \\{\\{Sender\\}\\}. Split: \\{\\{City\\}\\}\\par"),
+                        false);
+    QListWidget *list = FArea->FindingsPanel->FindingsList;
+    QVERIFY(list->count() >= 1);
+    QVERIFY2(list->item(0)->text().contains(QStringLiteral("{{Name}")), qPrintable(list->item(0)->text()));
+    list->scrollToItem(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    const QTextCursor cursor = FArea->ViewContainer->textCursor();
+    QCOMPARE(cursor.selectedText(), QStringLiteral("{{Name}"));
+    QCOMPARE(cursor.selectionStart(), FArea->ViewContainer->toPlainText().indexOf(QStringLiteral("{{Name}")));
 }
 
 QF_TEST(FindingsPanelTest)

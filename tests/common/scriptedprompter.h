@@ -26,6 +26,9 @@ struct TScriptedPrompter final : IPrompter {
     // missing ones cancel.
     QList<std::optional<QPair<QString, QString>>> saveFiles;
     QStringList saveFilters;             // chooseSaveFile filters
+    QList<bool> dontAskTicks;            // for confirmDontAskAgain(), in order; missing ones unticked
+    QList<std::optional<int>> itemChoices; // for chooseItem(), in order; missing ones cancel
+    QList<QStringList> itemLists;        // chooseItem lists
 
     void showMessage(const QString &text) override { messages << text; }
     void showError(const QString &text) override { errors << text; }
@@ -76,5 +79,17 @@ struct TScriptedPrompter final : IPrompter {
         if (selectedFilter)
             *selectedFilter = answer->second;
         return answer->first;
+    }
+    // Shares the script and record of confirm(); the box's tick comes from dontAskTicks.
+    bool confirmDontAskAgain(const QString &title, const QString &text, bool *dontAskAgain) override
+    {
+        if (dontAskAgain)
+            *dontAskAgain = !dontAskTicks.isEmpty() && dontAskTicks.takeFirst();
+        return confirm(title, text);
+    }
+    std::optional<int> chooseItem(const QString &, const QString &, const QStringList &items, int) override
+    {
+        itemLists << items;
+        return itemChoices.isEmpty() ? std::nullopt : itemChoices.takeFirst();
     }
 };

@@ -5,7 +5,9 @@
 #include "app/tfrmcolorinput.h"
 #include "app/tfrmmdimain.h"
 #include "tags/twordlabel.h"
+#include "catalog/tcatalogoperations.h"
 #include "catalog/tcatalogtree.h"
+#include "exception.h"
 #include "db/tcustomfieldsmanager.h"
 #include "db/tprofilesmanager.h"
 #include "db/tsqlitedb.h"
@@ -16,6 +18,7 @@
 #include "platform/tregistry.h"
 #include "scriptedprompter.h"
 #include "settings/tqfoptions.h"
+#include "support/thelpwindow.h"
 #include "workpage/tstringgrid.h"
 #include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
@@ -24,7 +27,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabBar>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +64,10 @@ private slots:
     void autoFillFromProfile();
     void profilesNeedADatabase();
     void profileSelectorFollowsTheEditor();
+    void buildShowsWhereTheDocumentWent();
+    void typedValuesAreNotLostUnasked();
+    void keyboardOnly();
+    void catalogChangesReachPagesAndRecent();
 
 private:
     std::unique_ptr<TfrmMDIMain> start(bool withDatabase = true);
@@ -75,6 +88,7 @@ void TfrmMDIMainTest::init()
     FSettings = std::make_shared<TMemorySettingsFile>();
     FPrompter = TScriptedPrompter();
     FDesktop.opened.clear();
+    FDesktop.answer = true;
 }
 
 void TfrmMDIMainTest::cleanup()
@@ -115,6 +129,10 @@ void TfrmMDIMainTest::firstStart()
     QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("templates"))).isDir());
     QVERIFY(!window->chMergeTags->isChecked());
     QCOMPARE(window->cbProfiles->count(), 0);
+    // No help page installed: the help window says which file is missing.
+    window->actionHelp->trigger();
+    QVERIFY2(window->HelpWindow->Browser->toPlainText().contains(QStringLiteral("help/index.html")),
+             qPrintable(window->HelpWindow->Browser->toPlainText()));
     window.reset();
     QVERIFY(!AppOptions);
 }
@@ -159,8 +177,11 @@ void TfrmMDIMainTest::installedSystemWide()
     QTreeWidgetItem *root = window->TemplsTree->topLevelItem(0);
     root->setExpanded(true);
     QCOMPARE(root->childCount(), 1);
+    // Help opens in the program's own window, whatever browser the desktop has.
     window->actionHelp->trigger();
-    QCOMPARE(FDesktop.opened, QStringList{shared + QStringLiteral("help/index.html")});
+    QVERIFY(window->HelpWindow && window->HelpWindow->isVisible());
+    QCOMPARE(window->HelpWindow->Browser->source(), QUrl::fromLocalFile(shared + QStringLiteral("help/index.html")));
+    QVERIFY(FDesktop.opened.isEmpty());
 
     QVERIFY(!QFileInfo::exists(FDir.filePath(QStringLiteral("templates"))));
     QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), shippedEntries);
@@ -227,7 +248,7 @@ void TfrmMDIMainTest::recentEntryWithAmpersand()
     auto *page = qobject_cast<TWorkPage *>(window->WorkPages()->currentWidget());
     QVERIFY(page);
     QCOMPARE(page->Area()->TemplateFileName(), path);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform - [Offer.docx]"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform \u2014 Offer.docx"));
 }
 
 void TfrmMDIMainTest::pagesAndTheMergeBox()
@@ -261,13 +282,15 @@ void TfrmMDIMainTest::closingPages()
     window->actionCloseAllPage->trigger(); // none open: nothing happens
     for (int i = 0; i < 3; ++i)
         window->OpenTemplate(path);
+    QVERIFY(!window->EmptyWorkHint->isVisible());
     window->WorkPages()->setCurrentIndex(1);
     window->actionClosePage->trigger();
     QCOMPARE(window->WorkPages()->count(), 2);
     QCOMPARE(window->WorkPages()->currentIndex(), 1);
     window->actionCloseAllPage->trigger();
     QCOMPARE(window->WorkPages()->count(), 0);
-    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform - [Letter.docx]"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Quillform")); // no page: no template named
+    QVERIFY(window->EmptyWorkHint->isVisible());
 }
 
 void TfrmMDIMainTest::actionsWithoutPageDoNothing()
@@ -413,6 +436,205 @@ void TfrmMDIMainTest::profileSelectorFollowsTheEditor()
     QVERIFY(editorWasOpen);
     QCOMPARE(window->cbProfiles->count(), 1);
     QCOMPARE(window->cbProfiles->itemText(0), QStringLiteral("Office"));
+}
+
+void TfrmMDIMainTest::buildShowsWhereTheDocumentWent()
+{
+    auto window = start();
+    // No page: nothing to build, fill, clear, save or close.
+    for (QAction *action : {window->actionBuild, window->actAutoFill, window->actionClearLabel,
+                            window->actionUndo, window->actionLBLNext, window->actionBold,
+                            window->actionSaveValues, window->actionClosePage, window->actionCloseAllPage})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    const QString out = FDir.filePath(QStringLiteral("out"));
+    AppOptions->SetOutputFolder(out);
+    window->OpenTemplate(templatePath(QStringLiteral("Letter.docx")));
+    QVERIFY(window->actionBuild->isEnabled());
+    QVERIFY(window->actionClosePage->isEnabled());
+    QVERIFY(window->OpenFolderButton->isHidden());
+    TStringGrid *grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        grid->SetCell(2, r, QStringLiteral("v%1").arg(r));
+
+    window->actionBuild->trigger();
+    QCOMPARE(FDesktop.opened.size(), 1);
+    const QString built = FDesktop.opened.first();
+    QVERIFY2(window->BuildStatus->text().contains(built), qPrintable(window->BuildStatus->text()));
+    QVERIFY(window->OpenFolderButton->isVisible());
+    QTest::mouseClick(window->OpenFolderButton, Qt::LeftButton);
+    QCOMPARE(FDesktop.opened.last(), out);
+
+    // A desktop that opens nothing: a message says where the document is,
+    // and that its folder did not open either.
+    FDesktop.answer = false;
+    FPrompter.answers = {true};
+    window->actionBuild->trigger();
+    QCOMPARE(FPrompter.questions.size(), 1);
+    QVERIFY2(FPrompter.questions.first().contains(FDesktop.opened[2]), qPrintable(FPrompter.questions.first()));
+    QCOMPARE(FPrompter.errors.size(), 1);
+    QVERIFY2(FPrompter.errors.first().contains(out), qPrintable(FPrompter.errors.first()));
+    QVERIFY(window->BuildStatus->text().contains(FDesktop.opened[2]));
+    QTest::mouseClick(window->OpenFolderButton, Qt::LeftButton);
+    QCOMPARE(FPrompter.errors.size(), 2);
+
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+    QVERIFY(!window->actionBuild->isEnabled());
+}
+
+void TfrmMDIMainTest::typedValuesAreNotLostUnasked()
+{
+    auto window = start();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QString path = templatePath(QStringLiteral("Letter.docx"));
+    window->OpenTemplate(path);
+    TStringGrid *grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    auto values = [&grid] {
+        QStringList cells;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            cells << grid->Cell(2, r);
+        return cells;
+    };
+    // Clear tags comes back with Ctrl+Z; a row typed into since keeps its text.
+    grid->SetCell(2, 1, QStringLiteral("Jane"));
+    grid->SetCell(2, 5, QStringLiteral("42"));
+    QVERIFY(!window->actionUndo->isEnabled());
+    window->actionClearLabel->trigger();
+    QCOMPARE(values(), (QStringList{"", "", "", "", ""}));
+    QVERIFY(window->actionUndo->isEnabled());
+    grid->SetCell(2, 5, QStringLiteral("43"));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(values(), (QStringList{"Jane", "", "", "", "43"}));
+    QVERIFY(!window->actionUndo->isEnabled());
+
+    // Closing the page or quitting asks; Cancel keeps everything.
+    FPrompter.choices = {TPromptAnswer::Cancel, TPromptAnswer::Cancel};
+    window->actionClosePage->trigger();
+    QVERIFY(!window->close());
+    QCOMPARE(window->WorkPages()->count(), 1);
+    QCOMPARE(FPrompter.questions.size(), 2);
+    QVERIFY2(FPrompter.questions.first().contains(QStringLiteral("Letter.docx")), qPrintable(FPrompter.questions.first()));
+    // Yes saves the values first; a cancelled save keeps the page.
+    FPrompter.choices = {TPromptAnswer::Yes, TPromptAnswer::Yes};
+    const QString saved = FDir.filePath(QStringLiteral("letter.json"));
+    FPrompter.saveFiles = {std::nullopt, QPair<QString, QString>{saved, QString()}};
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 1);
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+    QVERIFY(QFileInfo::exists(saved));
+
+    // Values loaded from a file, or built, were not typed: no question.
+    FPrompter.questions.clear();
+    window->OpenTemplate(path);
+    grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    FPrompter.files = {saved};
+    window->actionOpenValues->trigger();
+    QCOMPARE(values().first(), QStringLiteral("Jane"));
+    window->actionClosePage->trigger();
+    QCOMPARE(window->WorkPages()->count(), 0);
+    AppOptions->SetOutputFolder(FDir.filePath(QStringLiteral("out")));
+    window->OpenTemplate(path);
+    grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    for (int r = 1; r < grid->RowCount(); ++r)
+        grid->SetCell(2, r, QStringLiteral("v"));
+    window->actionBuild->trigger();
+    QVERIFY(FPrompter.questions.isEmpty());
+    // Typed again after the build: No lets them go.
+    grid->SetCell(2, 1, QStringLiteral("w"));
+    FPrompter.choices = {TPromptAnswer::No};
+    QVERIFY(window->close());
+    QCOMPARE(FPrompter.questions.size(), 1);
+}
+
+void TfrmMDIMainTest::keyboardOnly()
+{
+    auto window = start();
+    window->AddRecentFile(QStringLiteral("/r/Offer.docx"));
+    // Every menu item has an access key, none used twice in its menu.
+    QList<QMenu *> menus{window->TemplsTree->PopupMenu1()};
+    for (QAction *top : window->menuBar()->actions())
+        menus << top->menu();
+    menus << window->RecentMenu();
+    for (QMenu *menu : menus) {
+        QSet<QChar> keys;
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QString text = QString(item->text()).replace(QStringLiteral("&&"), QString());
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(menu->title() + ": " + item->text()));
+            const QChar key = text[amp + 1].toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(menu->title() + ": " + item->text()));
+            keys.insert(key);
+        }
+    }
+    QCOMPARE(window->actionClose->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    // Opening a template puts the focus on its first value.
+    window->TemplsTree->setFocus();
+    window->OpenTemplate(templatePath(QStringLiteral("Letter.docx")));
+    TStringGrid *grid = window->CurrentWorkPage()->Area()->WorkGrid;
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(grid->Row(), 1);
+    // Tab walks the values, typing into them; past the last it leaves the grid.
+    grid->SetCurrentCell(2, 4);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(grid->Row(), 5);
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QTest::keyClick(grid, Qt::Key_4);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != grid && grid->isAncestorOf(editor));
+    QTest::keyClick(editor, Qt::Key_2);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCOMPARE(grid->Cell(2, 5), QStringLiteral("42"));
+    QVERIFY(QApplication::focusWidget() != grid && !grid->isAncestorOf(QApplication::focusWidget()));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != grid);
+    // Shift+Tab from the first row leaves it backwards.
+    grid->setFocus();
+    grid->SetCurrentCell(2, 1);
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(QApplication::focusWidget() != grid);
+
+    // Ctrl+Q quits (the value typed was built nowhere: the question comes first).
+    FPrompter.choices = {TPromptAnswer::No};
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!window->isVisible());
+}
+
+void TfrmMDIMainTest::catalogChangesReachPagesAndRecent()
+{
+    auto window = start();
+    const QString path = templatePath(QStringLiteral("t/Letter.docx"));
+    window->OpenTemplate(path);
+    window->AddRecentFile(path);
+    // The folder was renamed: the page builds from the new place.
+    const QString moved = FDir.filePath(QStringLiteral("u/Letter.docx"));
+    emit window->CatalogOps->EntryMoved(FDir.filePath(QStringLiteral("t")), FDir.filePath(QStringLiteral("u")));
+    QCOMPARE(window->CurrentWorkPage()->Area()->TemplateFileName(), moved);
+    QCOMPARE(window->RecentFiles(), QStringList{moved});
+    emit window->CatalogOps->EntryMoved(moved, FDir.filePath(QStringLiteral("u/Offer.docx")));
+    QCOMPARE(window->WorkPages()->tabText(0), QStringLiteral("Offer.docx"));
+    QVERIFY2(window->windowTitle().contains(QStringLiteral("Offer.docx")), qPrintable(window->windowTitle()));
+    // Removed: its page closes and its recent entry goes.
+    emit window->CatalogOps->EntryRemoved(FDir.filePath(QStringLiteral("u")));
+    QCOMPARE(window->WorkPages()->count(), 0);
+    QVERIFY(window->RecentFiles().isEmpty());
+
+    // A recent entry whose file has gone shows greyed and opens no page.
+    const QString gone = FDir.filePath(QStringLiteral("gone.docx"));
+    window->AddRecentFile(gone);
+    window->AddRecentFile(templatePath(QStringLiteral("there.docx")));
+    emit window->RecentMenu()->aboutToShow();
+    QVERIFY(!window->RecentMenu()->actions().first()->isEnabled());
+    QVERIFY(window->RecentMenu()->actions().last()->isEnabled());
+    QVERIFY_THROWS_EXCEPTION(Exception, window->OpenTemplate(gone));
+    QCOMPARE(window->WorkPages()->count(), 0);
 }
 
 QF_TEST(TfrmMDIMainTest)

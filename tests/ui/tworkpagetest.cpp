@@ -62,6 +62,7 @@ private slots:
     void setTagValueFoldsAsciiOnly();
     void buildsTheDocument();
     void savedValuesBuildTheSameDocument();
+    void emptyTagsAskBeforeBuilding();
     void previewWithValuesShowsTheBuiltText_data();
     void previewWithValuesShowsTheBuiltText();
     void fillsOtherStoriesWhenAsked_data();
@@ -88,6 +89,8 @@ void TWorkPageTest::initTestCase()
         std::make_unique<TRegistry>(QStringLiteral("/mem/settings.json"), std::make_shared<TMemorySettingsFile>()),
         FPrompter, FOutput.path());
     FOptions->SetOutputFolder(FOutput.filePath(QStringLiteral("built")));
+    // Most tests build with tags left empty; one turns the question on.
+    FOptions->SetAskEmptyTags(false);
     AppOptions = FOptions.get();
 }
 
@@ -346,6 +349,35 @@ void TWorkPageTest::buildsTheDocument()
     page().BuildDocument();
     QCOMPARE(FDesktop.opened.size(), 2);
     QVERIFY(FDesktop.opened[1] != built);
+}
+
+void TWorkPageTest::emptyTagsAskBeforeBuilding()
+{
+    FOptions->SetAskEmptyTags(true);
+    const auto restore = qScopeGuard([this] { FOptions->SetAskEmptyTags(false); });
+    load(QStringLiteral("ui-abab.docx"), false);
+    grid().SetCell(2, 1, QStringLiteral("X"));
+    grid().SetCell(2, 5, QStringLiteral("1"));
+    page().BuildDocument(); // answered No
+    QCOMPARE(FPrompter.questions,
+             QStringList{QStringLiteral("3 tags have no value and will be removed. Build anyway?")});
+    QVERIFY(FDesktop.opened.isEmpty());
+    // Yes with "Don't ask again": built, and no question any more.
+    FPrompter.answers = {true};
+    FPrompter.dontAskTicks = {true};
+    page().BuildDocument();
+    QCOMPARE(FDesktop.opened.size(), 1);
+    QVERIFY(!FOptions->GetAskEmptyTags());
+    page().BuildDocument();
+    QCOMPARE(FDesktop.opened.size(), 2);
+    QCOMPARE(FPrompter.questions.size(), 2);
+    // Every value typed: nothing to ask.
+    FOptions->SetAskEmptyTags(true);
+    for (int r = 1; r < grid().RowCount(); ++r)
+        grid().SetCell(2, r, QStringLiteral("v"));
+    page().BuildDocument();
+    QCOMPARE(FDesktop.opened.size(), 3);
+    QCOMPARE(FPrompter.questions.size(), 2);
 }
 
 void TWorkPageTest::savedValuesBuildTheSameDocument()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,4 +47,11 @@ public:
     // when the user cancelled.
     virtual std::optional<QString> chooseSaveFile(const QString &filter, const QString &suggested,
                                                   QString *selectedFilter) = 0;
+    // A yes/no question with a "Don't ask again" box; true for yes.
+    // *dontAskAgain receives whether the box was ticked.
+    virtual bool confirmDontAskAgain(const QString &title, const QString &text, bool *dontAskAgain) = 0;
+    // One of items, chosen in a list with the given caption and prompt that
+    // starts on current; its index, or std::nullopt when the user cancelled.
+    virtual std::optional<int> chooseItem(const QString &title, const QString &label,
+                                          const QStringList &items, int current) = 0;
 };

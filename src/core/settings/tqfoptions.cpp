@@ -28,6 +28,7 @@ const QString ValueMergeTags = QStringLiteral("MergeTags");
 const QString ValueOutputFolder = QStringLiteral("OutputFolder");
 const QString ValueFillAllStories = QStringLiteral("FillAllStories");
 const QString ValueConverterTimeLimit = QStringLiteral("ConverterTimeLimit");
+const QString ValueAskEmptyTags = QStringLiteral("AskEmptyTags");
 const QString DefaultCatalogName = QStringLiteral("templates");
 
 bool folderExists(const QString &path)
@@ -142,6 +143,30 @@ void TQFOptions::SetFillAllStories(bool value)
 {
     openKey(MainKey);
     FRegistry->WriteInteger(ValueFillAllStories, value ? 1 : 0);
+}
+
+bool TQFOptions::GetAskEmptyTags()
+{
+    openKey(MainKey);
+    return !FRegistry->ValueExists(ValueAskEmptyTags) || FRegistry->ReadInteger(ValueAskEmptyTags) != 0;
+}
+
+void TQFOptions::SetAskEmptyTags(bool value)
+{
+    openKey(MainKey);
+    FRegistry->WriteInteger(ValueAskEmptyTags, value ? 1 : 0);
+}
+
+QString TQFOptions::GetBatchChoice(const QString &name)
+{
+    openKey(BatchKey);
+    return FRegistry->ValueExists(name) ? FRegistry->ReadString(name) : QString();
+}
+
+void TQFOptions::SetBatchChoice(const QString &name, const QString &value)
+{
+    openKey(BatchKey);
+    FRegistry->WriteString(name, value);
 }
 
 int TQFOptions::GetConverterTimeLimit()

@@ -22,6 +22,7 @@ public:
     static inline const QString MainKey = QStringLiteral("\\SOFTWARE\\qlform");
     static inline const QString CatalogsKey = QStringLiteral("\\SOFTWARE\\qlform\\Catalogs");
     static inline const QString RecentKey = QStringLiteral("\\SOFTWARE\\qlform\\Recent");
+    static inline const QString BatchKey = QStringLiteral("\\SOFTWARE\\qlform\\Batch");
 
     // prompter shows the refusals of AddCatalog/EditCatalog and must outlive
     // the options; executableFolder defaults to the running program's folder.
@@ -65,6 +66,16 @@ public:
     static constexpr int MaxConverterTimeLimit = 3600;
     int GetConverterTimeLimit();
     void SetConverterTimeLimit(int seconds);
+
+    // Whether a build with empty tags asks first; on unless the user chose
+    // "Don't ask again" or turned it off in the options.
+    bool GetAskEmptyTags();
+    void SetAskEmptyTags(bool value);
+
+    // What the "Build from table" dialog showed last, by name ("Source",
+    // "Folder", "Pattern", "Format", "KeepPageValues"); "" when never stored.
+    QString GetBatchChoice(const QString &name);
+    void SetBatchChoice(const QString &name, const QString &value);
 
     TCatalogs GetCatalogs();
     void AddCatalog(const QString &name, const QString &path);

@@ -247,20 +247,45 @@ private:
             e, FRight.size());
     }
 
+    // The length of the opening bracket at start with the name typed after
+    // it: up to a space, punctuation, a line's end or the next opening
+    // bracket at next ("{{Name}" of "{{Name}, from {{Sender}}").
+    qsizetype openTagLength(const QString &raw, qsizetype start, qsizetype next) const
+    {
+        qsizetype end = start + FLeft.size();
+        while (end < next && end < raw.size()) {
+            const QChar c = raw[end];
+            if (c.isSpace() || c.unicode() < 32 || c == QLatin1Char(',') || c == QLatin1Char('.')
+                || c == QLatin1Char(';') || c == QLatin1Char(':') || c == QLatin1Char('!') || c == QLatin1Char('?'))
+                break;
+            ++end;
+        }
+        return end - start;
+    }
+
     void unclosed(const QString &raw, const TPairing &pairing, qsizetype s)
     {
         // Every closing bracket is taken. One after s closes an earlier
         // opening bracket: s then lies inside that tag, which runs on
         // through it.
         if (!pairing.Pairs.empty() && s < pairing.Pairs.back().End) {
-            const TPair &outer = pairing.Pairs.back();
+            // The bracket left open is the first of the run of tags that
+            // overlap one another up to here, not the one inside the last
+            // of them that the next closing bracket happens to end.
+            size_t first = pairing.Pairs.size() - 1;
+            while (first > 0 && pairing.Pairs[first].Start < pairing.Pairs[first - 1].End)
+                --first;
+            const TPair &outer = pairing.Pairs[first];
             const QString tag = raw.mid(outer.Start, outer.End - outer.Start);
+            const qsizetype next = first + 1 < pairing.Pairs.size() ? pairing.Pairs[first + 1].Start : s;
+            const QString open = raw.mid(outer.Start, openTagLength(raw, outer.Start, next));
             add(TFindingKind::Unclosed,
-                QStringLiteral("The tag %1 holds a second opening %2 that nothing closes: it is read "
-                               "as one tag named %3, and a closing %4 is probably missing.")
-                    .arg(quoted(shown(tag)), quoted(FLeft),
-                         quoted(shown(TWordLabel::DeriveTagName(tag, FLeft, FRight))), quoted(FRight)),
-                s, FLeft.size());
+                QStringLiteral("The opening %1 of %2 is not closed before the next opening %1: "
+                               "everything up to the next %3 is read as one tag named %4. A closing %3 "
+                               "is probably missing after %2.")
+                    .arg(quoted(FLeft), quoted(shown(open)), quoted(FRight),
+                         quoted(shown(TWordLabel::DeriveTagName(tag, FLeft, FRight)))),
+                outer.Start, open.size());
             return;
         }
         add(TFindingKind::Unclosed,

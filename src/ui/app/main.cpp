@@ -69,7 +69,8 @@ int main(int argc, char *argv[])
 
     InterruptCleanup::install();
     QApplication::setApplicationName(QStringLiteral("Quillform"));
-    QApplication::setApplicationDisplayName(AppProductName);
+    // No display name: Qt would append it to every window's title, the
+    // dialogs' included; the main window names the program itself.
     QApplication::setApplicationVersion(AppVersion);
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillform")));
     app.setStyleSheet(AppStyleSheet());

@@ -17,8 +17,12 @@
 #include "profiles/tfrmprofiles.h"
 #include "settings/tfrmoptions.h"
 #include "support/tfrmabout.h"
+#include "support/thelpwindow.h"
 #include "settings/tqfoptions.h"
 #include "tags/twordlabel.h"
+#include "workpage/tfindingspanel.h"
+#include "workpage/tstringgrid.h"
+#include "workpage/tworkarea.h"
 #include "workpage/tworkpage.h"
 
 #include <QApplication>
@@ -31,8 +35,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -123,7 +129,15 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->setSpacing(0);
     rightLayout->addWidget(ToolBar2);
-    rightLayout->addWidget(pcWorkPages, 1);
+    // With no page open, the work area tells a new user where to begin.
+    EmptyWorkHint = new QLabel(tr("Double-click a template on the left, or choose File > Open..."), right);
+    EmptyWorkHint->setObjectName(QStringLiteral("EmptyWorkHint"));
+    EmptyWorkHint->setAlignment(Qt::AlignCenter);
+    EmptyWorkHint->setWordWrap(true);
+    FWorkStack = new QStackedWidget(right);
+    FWorkStack->addWidget(EmptyWorkHint);
+    FWorkStack->addWidget(pcWorkPages);
+    rightLayout->addWidget(FWorkStack, 1);
 
     FTreePanel = new QWidget(this);
     FTreePanel->setObjectName(QStringLiteral("TreePanel"));
@@ -133,11 +147,27 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     TemplsTree = new TCatalogTree(FTreePanel);
     treeLayout->addWidget(TemplsTree);
     TemplsTree->SetActions({actionAddTemplate, actionAddCatalog, actionRemove, actionLoadTemplate,
-                            actionLoadTemplateFrom, actionEditTemplate});
+                            actionLoadTemplateFrom, actionEditTemplate, actionRename, actionMoveTo});
+    // F2 renames in the tree only: in the grid it edits the value.
+    actionRename->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    TemplsTree->addAction(actionRename);
+    auto followSelection = [this](QTreeWidgetItem *node) {
+        const TCatalogTreeItem *item = TCatalogTree::CatalogItem(node);
+        const bool movable = item && item->Kind() != TCatalogNodeKind::Root;
+        actionRename->setEnabled(movable);
+        actionMoveTo->setEnabled(movable);
+    };
+    connect(TemplsTree, &QTreeWidget::currentItemChanged, this, followSelection);
+    followSelection(TemplsTree->currentItem());
     connect(TemplsTree, &TCatalogTree::TemplateActivated, this,
             [this] { guarded([this] { LoadSelectedTemplate(); }); });
     // The catalog operations show their own errors.
     auto *catalogOps = new TCatalogOperations(*TemplsTree, FPrompter, FDesktop, nullptr, this);
+    CatalogOps = catalogOps;
+    connect(actionRename, &QAction::triggered, catalogOps, &TCatalogOperations::RenameSelectedNode);
+    connect(actionMoveTo, &QAction::triggered, catalogOps, &TCatalogOperations::MoveSelectedNode);
+    connect(catalogOps, &TCatalogOperations::EntryMoved, this, &TfrmMDIMain::onCatalogEntryMoved);
+    connect(catalogOps, &TCatalogOperations::EntryRemoved, this, &TfrmMDIMain::onCatalogEntryRemoved);
     connect(actionAddTemplate, &QAction::triggered, catalogOps, &TCatalogOperations::AddTemplateFile);
     connect(actionAddCatalog, &QAction::triggered, catalogOps, &TCatalogOperations::AddCatalogFolder);
     connect(actionRemove, &QAction::triggered, catalogOps, &TCatalogOperations::RemoveSelectedNode);
@@ -151,8 +181,19 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     setCentralWidget(splitter);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setSizeGripEnabled(true);
+    BuildStatus = new QLabel(statusBar());
+    BuildStatus->setObjectName(QStringLiteral("BuildStatus"));
+    BuildStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    OpenFolderButton = new QPushButton(tr("Open folder"), statusBar());
+    OpenFolderButton->setObjectName(QStringLiteral("OpenFolderButton"));
+    OpenFolderButton->setStatusTip(tr("Open the folder of the document built last"));
+    OpenFolderButton->hide();
+    connect(OpenFolderButton, &QPushButton::clicked, this, &TfrmMDIMain::openBuiltFolder);
+    statusBar()->addWidget(BuildStatus, 1);
+    statusBar()->addPermanentWidget(OpenFolderButton);
 
     startUp();
+    updatePageActions();
 }
 
 TfrmMDIMain::~TfrmMDIMain()
@@ -170,15 +211,19 @@ void TfrmMDIMain::createActions()
         action->setToolTip(QString()); // hints go to the status bar only
         return action;
     };
-    actionAddTemplate = make(tr("Add template"), tr("Add template"), themeIcon("document-new", QStyle::SP_FileIcon));
-    actionAddCatalog = make(tr("Add catalog"), tr("Add catalog"), themeIcon("folder-new", QStyle::SP_FileDialogNewFolder));
-    actionRemove = make(tr("Remove"), tr("Remove"), themeIcon("edit-delete", QStyle::SP_TrashIcon));
-    actionLoadTemplate = make(tr("Load template"), tr("Load template"), themeIcon("document-open", QStyle::SP_DialogOpenButton));
-    actionLoadTemplateFrom = make(tr("Load from"), tr("Load template from any location"),
+    actionAddTemplate = make(tr("Add &template..."), tr("Add a template file to the selected catalog or folder"), themeIcon("document-new", QStyle::SP_FileIcon));
+    actionAddCatalog = make(tr("Add &catalog"), tr("Add a new folder to the selected catalog or folder"), themeIcon("folder-new", QStyle::SP_FileDialogNewFolder));
+    actionRemove = make(tr("&Remove..."), tr("Remove the selected template or folder"), themeIcon("edit-delete", QStyle::SP_TrashIcon));
+    actionLoadTemplate = make(tr("&Load template"), tr("Open the selected template in a page"), themeIcon("document-open", QStyle::SP_DialogOpenButton));
+    actionLoadTemplateFrom = make(tr("&Open..."), tr("Load template from any location"),
                                   themeIcon("document-open-folder", QStyle::SP_DirOpenIcon));
-    actionEditTemplate = make(tr("Edit template"), tr("Edit template"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
-    actAutoFill = make(tr("Auto Fill"), tr("AutoFill"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
-    actionBuild = make(tr("Build"), tr("Build document"), themeIcon("system-run", QStyle::SP_MediaPlay));
+    actionEditTemplate = make(tr("&Edit template"), tr("Open the selected template in its office application to change it"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
+    actionRename = make(tr("Re&name"), tr("Rename the selected template or folder"));
+    actionRename->setShortcut(Qt::Key_F2);
+    actionCheckTemplate = make(tr("&Check template"), tr("Show what the template check found in the open template"));
+    actionMoveTo = make(tr("&Move to..."), tr("Move the selected template or folder to another catalog or folder"));
+    actAutoFill = make(tr("&Auto Fill"), tr("Fill the values from the selected profile"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
+    actionBuild = make(tr("&Build"), tr("Build the document from the values"), themeIcon("system-run", QStyle::SP_MediaPlay));
     actionBuildFromTable = make(tr("Build from &table..."), tr("Build one document per row of a table or per profile"),
                                 themeIcon("x-office-spreadsheet", QStyle::SP_FileDialogListView));
     actionExportTags = make(tr("E&xport tags..."), tr("Save the tag names as a CSV header, or with their values and formatting as JSON"),
@@ -187,22 +232,26 @@ void TfrmMDIMain::createActions()
                             themeIcon("document-save", QStyle::SP_DialogSaveButton));
     actionOpenValues = make(tr("Open &values..."), tr("Fill the page from a saved values file"),
                             themeIcon("document-revert", QStyle::SP_DialogOpenButton));
-    actEditProfiles = make(tr("Edit profiles"), tr("Edit profiles"));
-    actionOptions = make(tr("Options"), tr("Show options"));
-    actionHelp = make(tr("Help"), tr("View Help"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
-    actionAbout = make(tr("About"), tr("About"));
-    actionClosePage = make(tr("Close"), tr("Close current page"));
-    actionCloseAllPage = make(tr("Close all"), tr("Close all pages"));
-    actionClose = make(tr("Close"), tr("Close Quillform"));
-    actMergeLabels = make(tr("Merge"), tr("Merge tags"));
+    actEditProfiles = make(tr("Edit &profiles..."), tr("Edit the profiles that Auto Fill takes values from"));
+    actionOptions = make(tr("&Options..."), tr("Show options"));
+    actionHelp = make(tr("Quillform &Help"), tr("View Help"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
+    actionAbout = make(tr("&About Quillform"), tr("About"));
+    actionClosePage = make(tr("&Close page"), tr("Close current page"));
+    actionCloseAllPage = make(tr("Close &all pages"), tr("Close all pages"));
+    actionClose = make(tr("E&xit"), tr("Close Quillform"));
+    actMergeLabels = make(tr("&Merge tags"), tr("Merge tags"));
     actMergeLabels->setCheckable(true);
     actShowValues = make(tr("Show &values"), tr("Show the document as it will be built, with the values typed"),
                          themeIcon("document-print-preview", QStyle::SP_FileDialogContentsView));
     actShowValues->setCheckable(true);
     actShowValues->setShortcut(Qt::Key_F5);
-    actionLBLPrev = make(QString(), tr("Previous tag"), themeIcon("go-previous", QStyle::SP_ArrowLeft));
-    actionLBLNext = make(QString(), tr("Next tag"), themeIcon("go-next", QStyle::SP_ArrowRight));
-    actionClearLabel = make(QString(), tr("Clear tags"), themeIcon("edit-clear", QStyle::SP_DialogResetButton));
+    actionLBLPrev = make(tr("&Previous tag"), tr("Previous tag"), themeIcon("go-previous", QStyle::SP_ArrowLeft));
+    actionLBLNext = make(tr("&Next tag"), tr("Next tag"), themeIcon("go-next", QStyle::SP_ArrowRight));
+    actionClearLabel = make(tr("&Clear tags"), tr("Clear tags"), themeIcon("edit-clear", QStyle::SP_DialogResetButton));
+    actionUndo = make(tr("&Undo clear tags"), tr("Put back the values that Clear tags removed"),
+                      themeIcon("edit-undo", QStyle::SP_ArrowBack));
+    actionUndo->setShortcut(QKeySequence::Undo);
+    actionUndo->setEnabled(false);
     actionBold = make(QString(), tr("Bold"), letterIcon(QStringLiteral("B"), [](QFont &f) { f.setBold(true); }));
     actionItalic = make(QString(), tr("Italic"), letterIcon(QStringLiteral("I"), [](QFont &f) { f.setItalic(true); }));
     actionUnderline = make(QString(), tr("Underline"), letterIcon(QStringLiteral("U"), [](QFont &f) { f.setUnderline(true); }));
@@ -213,11 +262,17 @@ void TfrmMDIMain::createActions()
                                  letterIcon(QStringLiteral("ab"), [](QFont &f) { f.setPixelSize(18); }, QColor(0xFF, 0xE0, 0x00)));
     for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike})
         a->setCheckable(true);
+    // The toolbar keeps its short words; the menus name the command in full.
+    actionLoadTemplateFrom->setIconText(tr("Load from"));
+    actionAddTemplate->setIconText(tr("Add template"));
+    actionRemove->setIconText(tr("Remove"));
+    actionHelp->setIconText(tr("Help"));
     // The keys people expect of a desktop program; the rest is reached
     // through the menus' access keys.
     actionLoadTemplateFrom->setShortcut(QKeySequence::Open);
     actionClosePage->setShortcut(QKeySequence::Close);
-    actionClose->setShortcut(QKeySequence::Quit);
+    // Not QKeySequence::Quit: outside KDE and GNOME it names no key at all.
+    actionClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actionHelp->setShortcut(QKeySequence::HelpContents);
     actionBuild->setShortcut(Qt::Key_F9);
     actionLBLNext->setShortcut(QKeySequence::FindNext);
@@ -225,11 +280,18 @@ void TfrmMDIMain::createActions()
     actionBold->setShortcut(QKeySequence::Bold);
     actionItalic->setShortcut(QKeySequence::Italic);
     actionUnderline->setShortcut(QKeySequence::Underline);
+    // The icon-only buttons say what they do when the mouse rests on them.
+    for (QAction *a : {actionLBLPrev, actionLBLNext, actionClearLabel, actionBold, actionItalic, actionUnderline,
+                       actionStrike, actionFontColor, actionBackGraundColor, actShowValues}) {
+        const QString key = a->shortcut().toString(QKeySequence::NativeText);
+        a->setToolTip(key.isEmpty() ? a->statusTip() : a->statusTip() + QStringLiteral(" (") + key + QLatin1Char(')'));
+    }
     // A name for each, so that the actions can be found (and tested) by name.
     const std::pair<QAction *, const char *> names[] = {
         {actionAddTemplate, "actionAddTemplate"}, {actionAddCatalog, "actionAddCatalog"},
         {actionRemove, "actionRemove"}, {actionLoadTemplate, "actionLoadTemplate"},
         {actionLoadTemplateFrom, "actionLoadTemplateFrom"}, {actionEditTemplate, "actionEditTemplate"},
+        {actionRename, "actionRename"}, {actionMoveTo, "actionMoveTo"}, {actionCheckTemplate, "actionCheckTemplate"},
         {actAutoFill, "actAutoFill"}, {actionBuild, "actionBuild"}, {actEditProfiles, "actEditProfiles"},
         {actionBuildFromTable, "actionBuildFromTable"}, {actionExportTags, "actionExportTags"},
         {actionSaveValues, "actionSaveValues"}, {actionOpenValues, "actionOpenValues"},
@@ -237,7 +299,7 @@ void TfrmMDIMain::createActions()
         {actionClosePage, "actionClosePage"}, {actionCloseAllPage, "actionCloseAllPage"},
         {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actShowValues, "actShowValues"},
         {actionLBLPrev, "actionLBLPrev"},
-        {actionLBLNext, "actionLBLNext"}, {actionClearLabel, "actionClearLabel"}, {actionBold, "actionBold"},
+        {actionLBLNext, "actionLBLNext"}, {actionClearLabel, "actionClearLabel"}, {actionUndo, "actionUndo"}, {actionBold, "actionBold"},
         {actionItalic, "actionItalic"}, {actionUnderline, "actionUnderline"}, {actionStrike, "actionStrike"},
         {actionFontColor, "actionFontColor"}, {actionBackGraundColor, "actionBackGraundColor"},
     };
@@ -273,6 +335,9 @@ void TfrmMDIMain::createActions()
     connect(actionLBLPrev, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.PrevTag(); }); });
     connect(actionLBLNext, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.NextTag(); }); });
     connect(actionClearLabel, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.ClearValues(); }); });
+    connect(actionCheckTemplate, &QAction::triggered, this,
+            [this] { withPage([](TWorkPage &p) { p.Area()->FindingsPanel->Reveal(); }); });
+    connect(actionUndo, &QAction::triggered, this, [this] { withPage([](TWorkPage &p) { p.UndoClearValues(); }); });
     connect(actionBold, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagBold); });
     connect(actionItalic, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagItalic); });
     connect(actionUnderline, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagUnderline); });
@@ -304,18 +369,23 @@ void TfrmMDIMain::createActions()
     connect(actionFontColor, &QAction::triggered, this, [this] { showColorPopup(FontColorPopup); });
     connect(actionBackGraundColor, &QAction::triggered, this, [this] { showColorPopup(BackColorPopup); });
     connect(actionHelp, &QAction::triggered, this, [this] {
-        FDesktop.openDocument(QDir::current().absoluteFilePath(FHelpFile));
+        if (!HelpWindow)
+            HelpWindow = new THelpWindow(this);
+        HelpWindow->ShowHelp(QDir::current().absoluteFilePath(FHelpFile));
     });
 }
 
 void TfrmMDIMain::createMenus()
 {
     QMenu *file = menuBar()->addMenu(tr("&File"));
-    QAction *open = file->addAction(tr("Open"));
-    open->setStatusTip(actionLoadTemplateFrom->statusTip());
-    connect(open, &QAction::triggered, actionLoadTemplateFrom, &QAction::trigger);
-    OpenrecentItem = file->addMenu(tr("Open recent"));
+    file->addAction(actionLoadTemplateFrom);
+    OpenrecentItem = file->addMenu(tr("Open &recent"));
     OpenrecentItem->setObjectName(QStringLiteral("OpenrecentItem"));
+    // An entry whose file has gone is shown, greyed, and never opened.
+    connect(OpenrecentItem, &QMenu::aboutToShow, this, [this] {
+        for (QAction *entry : OpenrecentItem->actions())
+            entry->setEnabled(QFileInfo(entry->data().toString()).isFile());
+    });
     file->addSeparator();
     file->addAction(actionOpenValues);
     file->addAction(actionSaveValues);
@@ -323,9 +393,14 @@ void TfrmMDIMain::createMenus()
     file->addAction(actionClosePage);
     file->addAction(actionCloseAllPage);
     file->addSeparator();
-    QAction *exit = file->addAction(tr("Exit"));
-    exit->setStatusTip(actionClose->statusTip());
-    connect(exit, &QAction::triggered, actionClose, &QAction::trigger);
+    file->addAction(actionClose);
+
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    edit->addAction(actionUndo);
+    edit->addSeparator();
+    edit->addAction(actionLBLPrev);
+    edit->addAction(actionLBLNext);
+    edit->addAction(actionClearLabel);
 
     QMenu *templates = menuBar()->addMenu(tr("&Templates"));
     templates->addAction(actionLoadTemplate);
@@ -334,6 +409,8 @@ void TfrmMDIMain::createMenus()
     templates->addAction(actionAddCatalog);
     templates->addSeparator();
     templates->addAction(actionEditTemplate);
+    templates->addAction(actionRename);
+    templates->addAction(actionMoveTo);
     templates->addSeparator();
     templates->addAction(actionRemove);
 
@@ -345,6 +422,7 @@ void TfrmMDIMain::createMenus()
     tools->addAction(actionBuild);
     tools->addAction(actionBuildFromTable);
     tools->addAction(actionExportTags);
+    tools->addAction(actionCheckTemplate);
     tools->addSeparator();
     tools->addAction(actAutoFill);
     tools->addAction(actEditProfiles);
@@ -435,7 +513,6 @@ void TfrmMDIMain::startUp()
         TLibreOfficeConverter::SetSingleTimeoutMs(AppOptions->GetConverterTimeLimit() * 1000);
         if (!notice.isEmpty())
             FPrompter.showMessage(notice);
-        QApplication::setApplicationDisplayName(AppTitle);
         actMergeLabels->setChecked(AppOptions->GetMergeTags());
         FApplyFormat = true;
         actFontName->FillFontList();
@@ -470,6 +547,12 @@ void TfrmMDIMain::closeEvent(QCloseEvent *event)
     // A page that is loading or building still uses itself and the window.
     for (int i = 0; i < pcWorkPages->count(); ++i) {
         if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)); page && page->IsBusy()) {
+            event->ignore();
+            return;
+        }
+    }
+    for (int i = 0; i < pcWorkPages->count(); ++i) {
+        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)); page && !mayClosePage(page)) {
             event->ignore();
             return;
         }
@@ -510,6 +593,10 @@ void TfrmMDIMain::withPage(const std::function<void(TWorkPage &)> &work)
 
 void TfrmMDIMain::OpenTemplate(const QString &path)
 {
+    // A recent entry or a command-line name may point at a file that has
+    // gone since: no page for it.
+    if (!QFileInfo(path).isFile())
+        throw Exception(tr("%1 does not exist any more.").arg(QDir::toNativeSeparators(path)));
     auto *page = new TWorkPage(FPrompter, &FDesktop, FDatabase.get(), pcWorkPages);
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
@@ -519,6 +606,8 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
     connect(page, &TWorkPage::OnTagSelected, this, &TfrmMDIMain::onTagSelected);
     connect(page, &TWorkPage::PrevTagRequested, actionLBLPrev, &QAction::trigger);
     connect(page, &TWorkPage::NextTagRequested, actionLBLNext, &QAction::trigger);
+    connect(page, &TWorkPage::OnDocumentBuilt, this,
+            [this](TWorkPage *, const QString &built, bool) { onDocumentBuilt(built); });
     const int index = pcWorkPages->addTab(page, themeIcon("x-office-document", QStyle::SP_FileIcon),
                                           QFileInfo(path).fileName());
     pcWorkPages->setCurrentIndex(index);
@@ -531,24 +620,34 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
         throw;
     }
     updateBusyState();
+    // The user goes on by typing the first value.
+    if (pcWorkPages->currentWidget() == page)
+        page->Area()->WorkGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmMDIMain::updateBusyState()
 {
-    bool busy = false;
-    for (int i = 0; i < pcWorkPages->count(); ++i)
-        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)))
-            busy = busy || page->IsBusy();
-    actionClosePage->setEnabled(!busy);
-    actionCloseAllPage->setEnabled(!busy);
-    actionClose->setEnabled(!busy);
     updatePageActions();
 }
 
 void TfrmMDIMain::updatePageActions()
 {
-    const TWorkPage *page = CurrentWorkPage();
-    const bool ready = page && !page->IsBusy() && page->HasTags();
+    bool busy = false;
+    for (int i = 0; i < pcWorkPages->count(); ++i)
+        if (auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i)))
+            busy = busy || page->IsBusy();
+    actionClosePage->setEnabled(!busy && pcWorkPages->count() > 0);
+    actionCloseAllPage->setEnabled(!busy && pcWorkPages->count() > 0);
+    actionClose->setEnabled(!busy);
+
+    FWorkStack->setCurrentWidget(pcWorkPages->count() > 0 ? static_cast<QWidget *>(pcWorkPages) : EmptyWorkHint);
+    TWorkPage *page = CurrentWorkPage();
+    const bool open = page && !page->IsBusy() && page->HasTemplate();
+    for (QAction *a : {actionBuild, actAutoFill, actionCheckTemplate, actionLBLPrev, actionLBLNext, actionClearLabel, actionBold,
+                       actionItalic, actionUnderline, actionStrike, actionFontColor, actionBackGraundColor})
+        a->setEnabled(open);
+    actionUndo->setEnabled(open && page->CanUndoClearValues());
+    const bool ready = open && page->HasTags();
     for (QAction *a : {actionBuildFromTable, actionExportTags, actionSaveValues, actionOpenValues})
         a->setEnabled(ready);
 }
@@ -558,6 +657,22 @@ void TfrmMDIMain::onTemplateLoaded(TWorkPage *page, const QString &fileName)
     UpdateCaption(QFileInfo(fileName).fileName());
     SyncFormatControls(page->SelectedTag());
     updatePageActions();
+}
+
+void TfrmMDIMain::onDocumentBuilt(const QString &path)
+{
+    FBuiltFolder = QFileInfo(path).absolutePath();
+    BuildStatus->setText(tr("Saved as %1").arg(QDir::toNativeSeparators(path)));
+    BuildStatus->setToolTip(QDir::toNativeSeparators(path));
+    OpenFolderButton->show();
+}
+
+void TfrmMDIMain::openBuiltFolder()
+{
+    if (FBuiltFolder.isEmpty())
+        return;
+    if (!FDesktop.openDocument(FBuiltFolder))
+        showError(tr("No application could open the folder %1.").arg(QDir::toNativeSeparators(FBuiltFolder)));
 }
 
 void TfrmMDIMain::onTagSelected(TWorkPage *, TWordLabel *label)
@@ -578,21 +693,50 @@ void TfrmMDIMain::pcWorkPagesChange(int index)
 
 void TfrmMDIMain::UpdateCaption(const QString &templateName)
 {
-    setWindowTitle(AppTitle + QStringLiteral(" - [") + templateName + QLatin1Char(']'));
-    QApplication::setApplicationDisplayName(QLatin1Char('[') + templateName + QStringLiteral("] - ") + AppTitle);
+    // Only the main window names the template; dialogs keep their own titles.
+    setWindowTitle(templateName.isEmpty() ? AppTitle : AppTitle + QStringLiteral(" \u2014 ") + templateName);
 }
 
 void TfrmMDIMain::ClosePage(int index)
 {
     auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(index));
-    if (!page || page->IsBusy())
+    if (!page || page->IsBusy() || !mayClosePage(page))
         return;
+    index = pcWorkPages->indexOf(page);
     // The tab to the right takes over, or the first when the closed one was last.
     const bool wasLast = index == pcWorkPages->count() - 1;
     pcWorkPages->removeTab(index);
     if (pcWorkPages->count() > 0)
         pcWorkPages->setCurrentIndex(wasLast ? 0 : index);
     page->deleteLater();
+    if (pcWorkPages->count() == 0)
+        UpdateCaption(QString());
+    updatePageActions();
+}
+
+bool TfrmMDIMain::mayClosePage(TWorkPage *page)
+{
+    if (!page->HasUnsavedValues())
+        return true;
+    // The user sees the page the question is about.
+    pcWorkPages->setCurrentWidget(page);
+    pcWorkPagesChange(pcWorkPages->currentIndex());
+    const QString name = pcWorkPages->tabText(pcWorkPages->currentIndex());
+    switch (FPrompter.askYesNoCancel(
+        AppTitle, tr("The values typed in %1 were neither built nor saved. Save them before closing?").arg(name))) {
+    case TPromptAnswer::No:
+        return true;
+    case TPromptAnswer::Cancel:
+        return false;
+    case TPromptAnswer::Yes:
+        break;
+    }
+    try {
+        return page->SaveValues();
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 void TfrmMDIMain::CloseAllPages()
@@ -608,7 +752,7 @@ void TfrmMDIMain::CloseAllPages()
 void TfrmMDIMain::LoadTemplateFromFile()
 {
     const std::optional<QString> path =
-        FPrompter.chooseOpenFile(QStringLiteral("Templates (*.doc, *.docx, *.rtf) (*.doc *.docx *.rtf)"));
+        FPrompter.chooseOpenFile(TCatalogOperations::TemplateFilter);
     if (!path)
         return;
     OpenTemplate(*path);
@@ -634,15 +778,79 @@ void TfrmMDIMain::AddRecentFile(const QString &path)
     }
     // "&" marks an accelerator in a menu caption: double it to show it, and
     // keep the exact path in the entry's data.
-    QString caption = path;
-    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QAction *entry = OpenrecentItem->addAction(themeIcon("document-open-recent", QStyle::SP_FileIcon), caption);
+    QAction *entry = OpenrecentItem->addAction(themeIcon("document-open-recent", QStyle::SP_FileIcon), QString());
     entry->setData(path);
+    numberRecentEntries();
     entry->setStatusTip(path);
     connect(entry, &QAction::triggered, this, [this, entry] {
         const QString target = entry->data().toString();
         guarded([this, target] { OpenTemplate(target); });
     });
+}
+
+void TfrmMDIMain::numberRecentEntries()
+{
+    // Each entry gets a digit as its access key: 1 to 9, then 0 for the tenth.
+    const QList<QAction *> entries = OpenrecentItem->actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        // "&" marks an access key in a menu caption: double it to show it,
+        // and keep the exact path in the entry's data.
+        QString caption = entries[i]->data().toString();
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QStringLiteral("1&0");
+        entries[i]->setText(number + QLatin1Char(' ') + caption);
+    }
+}
+
+namespace {
+
+// Where path lives after from moved to to, or "" when the move did not touch it.
+QString movedPath(const QString &path, const QString &from, const QString &to)
+{
+    const QString cleanFrom = QDir::cleanPath(from);
+    const QString cleanPath = QDir::cleanPath(path);
+    if (cleanPath == cleanFrom)
+        return QDir::cleanPath(to);
+    if (cleanPath.startsWith(cleanFrom + QLatin1Char('/')))
+        return QDir::cleanPath(to) + cleanPath.mid(cleanFrom.size());
+    return {};
+}
+
+} // namespace
+
+void TfrmMDIMain::onCatalogEntryMoved(const QString &from, const QString &to)
+{
+    for (int i = 0; i < pcWorkPages->count(); ++i) {
+        auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i));
+        const QString now = page ? movedPath(page->Area()->TemplateFileName(), from, to) : QString();
+        if (now.isEmpty())
+            continue;
+        page->Area()->TemplateFileMoved(now);
+        pcWorkPages->setTabText(i, QFileInfo(now).fileName());
+        if (i == pcWorkPages->currentIndex())
+            UpdateCaption(QFileInfo(now).fileName());
+    }
+    for (QAction *entry : OpenrecentItem->actions())
+        if (const QString now = movedPath(entry->data().toString(), from, to); !now.isEmpty()) {
+            entry->setData(now);
+            entry->setStatusTip(now);
+        }
+    numberRecentEntries();
+}
+
+void TfrmMDIMain::onCatalogEntryRemoved(const QString &path)
+{
+    for (int i = pcWorkPages->count() - 1; i >= 0; --i) {
+        auto *page = qobject_cast<TWorkPage *>(pcWorkPages->widget(i));
+        if (page && !movedPath(page->Area()->TemplateFileName(), path, path).isEmpty())
+            ClosePage(i);
+    }
+    for (QAction *entry : OpenrecentItem->actions())
+        if (!movedPath(entry->data().toString(), path, path).isEmpty()) {
+            OpenrecentItem->removeAction(entry);
+            delete entry;
+        }
+    numberRecentEntries();
 }
 
 void TfrmMDIMain::LoadRecentFiles()

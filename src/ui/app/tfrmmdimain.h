@@ -11,7 +11,10 @@ class IPrompter;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QMenu;
+class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class TRegistry;
@@ -20,9 +23,11 @@ class TSQLiteDB;
 class TWordLabel;
 class TWorkPage;
 class TCatalogTree;
+class TCatalogOperations;
 class TFontNameCombo;
 class TFontSizeBox;
 class TfrmColorInput;
+class THelpWindow;
 
 // The program's main window: the catalog tree, the toolbars, the tabs of
 // work pages, the menus and the status bar. It owns the settings
@@ -71,6 +76,9 @@ public:
     QAction *actionLoadTemplate;
     QAction *actionLoadTemplateFrom;
     QAction *actionEditTemplate;
+    QAction *actionRename;
+    QAction *actionMoveTo;
+    QAction *actionCheckTemplate;
     QAction *actAutoFill;
     QAction *actionBuild;
     QAction *actionBuildFromTable;
@@ -89,6 +97,7 @@ public:
     QAction *actionLBLPrev;
     QAction *actionLBLNext;
     QAction *actionClearLabel;
+    QAction *actionUndo;
     QAction *actionBold;
     QAction *actionItalic;
     QAction *actionUnderline;
@@ -102,12 +111,20 @@ public:
     QComboBox *cbProfiles;
     QTabWidget *pcWorkPages;
     TCatalogTree *TemplsTree;
+    TCatalogOperations *CatalogOps;
     TFontNameCombo *actFontName;
     TFontSizeBox *actFontSize;
     // The two colour popups; their choice arrives through ColorChosen.
     TfrmColorInput *FontColorPopup;
     TfrmColorInput *BackColorPopup;
     QMenu *OpenrecentItem;
+    // The help window, made the first time help is asked for.
+    THelpWindow *HelpWindow = nullptr;
+    // Where the last build went, in the status bar, with a button that opens its folder.
+    QLabel *BuildStatus;
+    QPushButton *OpenFolderButton;
+    // What the work area shows while no page is open.
+    QLabel *EmptyWorkHint;
 
 signals:
     // A failure shown to the user (for tests and logs).
@@ -129,11 +146,20 @@ private:
     void guarded(const std::function<void()> &work);
     void onTemplateLoaded(TWorkPage *page, const QString &fileName);
     void onTagSelected(TWorkPage *page, TWordLabel *label);
+    void onDocumentBuilt(const QString &path);
+    void openBuiltFolder();
+    // Asks before a page whose values were typed and neither built nor saved
+    // goes; true when it may go (saved, or the user let them go).
+    bool mayClosePage(TWorkPage *page);
     void pcWorkPagesChange(int index);
     void withPage(const std::function<void(TWorkPage &)> &work);
     void updateBusyState();
     // The actions for the current page's template follow whether it has one.
     void updatePageActions();
+    void numberRecentEntries();
+    // Pages and recent entries follow a template or folder renamed, moved or removed in the tree.
+    void onCatalogEntryMoved(const QString &from, const QString &to);
+    void onCatalogEntryRemoved(const QString &path);
     void FillProfiles();
     void AutoFill();
     void FillTree();
@@ -155,4 +181,6 @@ private:
     QWidget *FTreePanel = nullptr;
     QAction *FFormatSlot = nullptr; // where the font controls stand on ToolBar2
     bool FShutDown = false;
+    QString FBuiltFolder;
+    QStackedWidget *FWorkStack = nullptr;
 };

@@ -6,8 +6,13 @@
 #include "exception.h"
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
+#include "settings/tqfoptions.h"
+#include "tags/tagvalues.h"
+#include "tags/tlabelslist.h"
+#include "tags/twordlabel.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +99,12 @@ TfrmBatchBuild::TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFo
     auto *note = new QLabel(tr("Tags that the table has no column for keep the values typed on the page."), source);
     note->setWordWrap(true);
     sourceLayout->addWidget(note, 3, 0, 1, 2);
+    // A table made from the exported header has a column for every tag; its
+    // empty cells would wipe what the page holds (a sender block) unless kept.
+    chKeepPageValues = new QCheckBox(tr("&Empty cells keep the page's value"), source);
+    chKeepPageValues->setObjectName(QStringLiteral("chKeepPageValues"));
+    chKeepPageValues->setChecked(true);
+    sourceLayout->addWidget(chKeepPageValues, 4, 0, 1, 2);
 
     edFolder = new QLineEdit(outputFolder, this);
     edFolder->setObjectName(QStringLiteral("edFolder"));
@@ -193,7 +204,73 @@ TfrmBatchBuild::TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFo
     connect(rbCsv, &QRadioButton::toggled, this, &TfrmBatchBuild::updateControls);
     connect(edCsv, &QLineEdit::textChanged, this, &TfrmBatchBuild::updateControls);
     connect(edFolder, &QLineEdit::textChanged, this, &TfrmBatchBuild::updateControls);
+    restoreChoices();
     updateControls();
+}
+
+void TfrmBatchBuild::restoreChoices()
+{
+    if (!AppOptions)
+        return;
+    try {
+        edCsv->setText(AppOptions->GetBatchChoice(QStringLiteral("Source")));
+        if (AppOptions->GetBatchChoice(QStringLiteral("Profiles")) == QLatin1String("1") && rbProfiles->isEnabled())
+            rbProfiles->setChecked(true);
+        if (const QString folder = AppOptions->GetBatchChoice(QStringLiteral("Folder")); !folder.isEmpty())
+            edFolder->setText(folder);
+        edPattern->setText(AppOptions->GetBatchChoice(QStringLiteral("Pattern")));
+        const int format = cbFormat->findData(AppOptions->GetBatchChoice(QStringLiteral("Format")));
+        if (format >= 0 && qobject_cast<QStandardItemModel *>(cbFormat->model())->item(format)->isEnabled())
+            cbFormat->setCurrentIndex(format);
+        chKeepPageValues->setChecked(AppOptions->GetBatchChoice(QStringLiteral("KeepPageValues")) != QLatin1String("0"));
+    } catch (const std::exception &) {
+        // A stored choice of the wrong type only costs the user a retyping.
+    }
+}
+
+void TfrmBatchBuild::storeChoices()
+{
+    if (!AppOptions)
+        return;
+    try {
+        AppOptions->SetBatchChoice(QStringLiteral("Source"), edCsv->text().trimmed());
+        AppOptions->SetBatchChoice(QStringLiteral("Profiles"), rbProfiles->isChecked() ? QStringLiteral("1") : QString());
+        AppOptions->SetBatchChoice(QStringLiteral("Folder"), edFolder->text().trimmed());
+        AppOptions->SetBatchChoice(QStringLiteral("Pattern"), edPattern->text());
+        AppOptions->SetBatchChoice(QStringLiteral("Format"), cbFormat->currentData().toString());
+        AppOptions->SetBatchChoice(QStringLiteral("KeepPageValues"),
+                                   chKeepPageValues->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const std::exception &e) {
+        FPrompter.showError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmBatchBuild::fillEmptyCells(QList<TBatchRow> &rows) const
+{
+    if (!FJob.Labels || !FJob.Fallback)
+        return;
+    // The page's value of each tag: the first occurrence that has one.
+    QList<QPair<QString, QString>> typed;
+    for (const TWordLabel *label : *FJob.Labels) {
+        const QString value = FJob.Fallback(*label);
+        if (value.isEmpty())
+            continue;
+        bool known = false;
+        for (const auto &[name, _] : typed)
+            known = known || SameTagName(name, label->TagName);
+        if (!known)
+            typed.append({label->TagName, value});
+    }
+    for (TBatchRow &row : rows)
+        for (qsizetype i = 0; i < row.Cells.size() && i < row.Columns.size(); ++i) {
+            if (!row.Cells[i].isEmpty())
+                continue;
+            for (const auto &[name, value] : typed)
+                if (SameTagName(name, row.Columns[i].trimmed())) {
+                    row.Cells[i] = value;
+                    break;
+                }
+        }
 }
 
 TfrmBatchBuild::~TfrmBatchBuild() = default;
@@ -211,7 +288,7 @@ void TfrmBatchBuild::reject()
 void TfrmBatchBuild::updateControls()
 {
     for (QWidget *w : std::initializer_list<QWidget *>{rbCsv, rbProfiles, edFolder, btnChooseFolder, edPattern,
-                                                       cbFormat, btnClose})
+                                                       cbFormat, btnClose, chKeepPageValues})
         w->setEnabled(!FRunning);
     rbProfiles->setEnabled(!FRunning && FProfileCount > 0);
     edCsv->setEnabled(!FRunning && rbCsv->isChecked());
@@ -251,6 +328,7 @@ void TfrmBatchBuild::Build()
 {
     if (FRunning || !btnBuild->isEnabled())
         return;
+    storeChoices();
     TBatchJob job = FJob;
     job.OutputFolder = edFolder->text().trimmed();
     job.NamePattern = edPattern->text();
@@ -265,7 +343,9 @@ void TfrmBatchBuild::Build()
     ProgressBar->setValue(0);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     try {
-        const QList<TBatchRow> rows = readRows(job);
+        QList<TBatchRow> rows = readRows(job);
+        if (chKeepPageValues->isChecked())
+            fillEmptyCells(rows);
         FResults = RunBatch(job, rows, FFolder, [this](int done, int total) {
             ProgressBar->setRange(0, qMax(total, 1));
             ProgressBar->setValue(done);

@@ -8,6 +8,7 @@
 class IDesktop;
 class IOutputFolder;
 class IPrompter;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,6 +43,8 @@ public:
     QLineEdit *edCsv;
     QPushButton *btnChooseCsv;
     QRadioButton *rbProfiles;
+    // On: an empty cell (or profile value) leaves the tag the value typed on the page.
+    QCheckBox *chKeepPageValues;
     QLineEdit *edFolder;
     QPushButton *btnChooseFolder;
     QLineEdit *edPattern;
@@ -68,6 +71,11 @@ private:
     void updateControls();
     QList<TBatchRow> readRows(TBatchJob &job);
     void showResults();
+    // The dialog opens with what it held at its last Build (kept in the settings).
+    void restoreChoices();
+    void storeChoices();
+    // Gives each empty cell of rows the value typed on the page for its column's tag.
+    void fillEmptyCells(QList<TBatchRow> &rows) const;
 
     IPrompter &FPrompter;
     IDesktop *FDesktop;

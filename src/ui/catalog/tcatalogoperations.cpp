@@ -3,17 +3,29 @@
 #include "catalog/catalogfiles.h"
 #include "catalog/catalogoperations.h"
 #include "catalog/tcatalogtree.h"
+#include "catalog/itrashcan.h"
 #include "catalog/tdiskfileoperations.h"
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "settings/tqfoptions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
 
 const QString NewCatalogName = QStringLiteral("newtemplates");
+// How deep and how many folders "Move to..." lists, so that a catalog on a
+// huge folder tree still answers at once.
+constexpr int MaxMoveTargetDepth = 8;
+constexpr int MaxMoveTargets = 500;
+
+bool isTemplateExtension(const QString &suffix)
+{
+    const QString lower = suffix.toLower();
+    return lower == QLatin1String("doc") || lower == QLatin1String("docx") || lower == QLatin1String("rtf");
+}
 
 // Already listed descendants follow their folder to its new path.
 void refreshDescendantPaths(QTreeWidgetItem *node)
@@ -52,13 +64,15 @@ TCatalogTreeItem *targetOf(TCatalogTreeItem *node)
 } // namespace
 
 TCatalogOperations::TCatalogOperations(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop,
-                                       IFileOperations *files, QObject *parent)
+                                       IFileOperations *files, QObject *parent, ITrashCan *trash)
     : QObject(parent),
       FTree(tree),
       FPrompter(prompter),
       FDesktop(desktop),
       FOwnFiles(files ? nullptr : std::make_unique<TDiskFileOperations>()),
-      FFiles(files ? *files : *FOwnFiles)
+      FFiles(files ? *files : *FOwnFiles),
+      FOwnTrash(trash ? nullptr : std::make_unique<TDesktopTrashCan>()),
+      FTrash(trash ? *trash : *FOwnTrash)
 {
     connect(&FTree, &TCatalogTree::RenameRequested, this, &TCatalogOperations::RenameNode);
     connect(&FTree, &TCatalogTree::MoveRequested, this, &TCatalogOperations::MoveNode);
@@ -164,19 +178,9 @@ bool TCatalogOperations::removeSelectedNode()
     }
     const QString title = QCoreApplication::applicationName();
     const TTemplTreeData data = node->Data();
-    if (node->Kind() == TCatalogNodeKind::Template) {
-        if (!FPrompter.confirmYesCancel(title, CatalogTexts::RemoveTemplate.arg(QFileInfo(data.Path).fileName())))
-            return false;
-        if (!FFiles.removeFile(data.Path)) {
-            FPrompter.showError(CatalogTexts::FailedDelete.arg(QFileInfo(data.Path).fileName()));
-            return false;
-        }
-        delete node;
-        return true;
-    }
-    if (!FPrompter.confirmYesCancel(title, CatalogTexts::RemoveCatalog.arg(LastPathComponent(data.Path))))
-        return false;
     if (node->Kind() == TCatalogNodeKind::Root) {
+        if (!FPrompter.confirmYesCancel(title, CatalogTexts::RemoveCatalog.arg(LastPathComponent(data.Path))))
+            return false;
         // A registered catalog may be any folder of the user's: removing it
         // unregisters it and leaves the folder alone.
         if (AppOptions)
@@ -184,12 +188,40 @@ bool TCatalogOperations::removeSelectedNode()
         delete node;
         return true;
     }
-    if (!DeleteFolderTree(FPrompter, FFiles, WithTrailingSeparator(data.Path))) {
+    const bool folder = node->Kind() == TCatalogNodeKind::Folder;
+    const QString shown = folder ? LastPathComponent(data.Path) : QFileInfo(data.Path).fileName();
+    const QString question = folder ? tr("Move the catalog of templates %1 and everything in it to the trash?")
+                                    : tr("Move the template %1 to the trash?");
+    if (!FPrompter.confirmYesCancel(title, question.arg(shown)))
+        return false;
+    if (!discard(data.Path, folder, shown)) {
         // What is left stays visible, as the disk now has it.
-        FTree.RefreshNode(node);
+        if (folder)
+            FTree.RefreshNode(node);
         return false;
     }
     delete node;
+    emit EntryRemoved(data.Path);
+    return true;
+}
+
+bool TCatalogOperations::discard(const QString &path, bool folder, const QString &shownName)
+{
+    if (FTrash.moveToTrash(folder ? QDir::cleanPath(path) : path))
+        return true;
+    // No trash on this file system (or none at all): deleting is final, so
+    // the user says so first.
+    const QString question = folder
+        ? tr("There is no trash for %1. Delete the catalog and everything in it for good?")
+        : tr("There is no trash for %1. Delete the template for good?");
+    if (!FPrompter.confirmYesCancel(QCoreApplication::applicationName(), question.arg(shownName)))
+        return false;
+    if (folder)
+        return DeleteFolderTree(FPrompter, FFiles, WithTrailingSeparator(path));
+    if (!FFiles.removeFile(path)) {
+        FPrompter.showError(CatalogTexts::FailedDelete.arg(shownName));
+        return false;
+    }
     return true;
 }
 
@@ -213,14 +245,22 @@ bool TCatalogOperations::RenameNode(TCatalogTreeItem *node, const QString &text)
         if (!node || node->Kind() == TCatalogNodeKind::Root || text == node->text(0))
             return false;
         const QString path = node->Data().Path;
+        // A name typed without the template's extension keeps it: a file
+        // without one would drop out of the catalog, lost to the user.
+        QString name = text;
+        if (node->Data().IsTemplate && !isTemplateExtension(QFileInfo(text).suffix()))
+            name += QLatin1Char('.') + QFileInfo(path).suffix();
+        if (name == node->text(0))
+            return false;
         const TTransferResult result = TransferCatalogEntry(FPrompter, FFiles, TTransferKind::Rename, path,
-                                                            FolderPart(path), text);
+                                                            FolderPart(path), name);
         if (result.Status != TTransferStatus::Done)
             return false;
         if (result.Replaced && node->parent())
             removeSiblingNamed(node->parent(), result.Name, node);
         node->SetData({result.Name, FolderPart(path) + result.Name, node->Data().IsTemplate});
         refreshDescendantPaths(node);
+        emit EntryMoved(path, node->Data().Path);
         return true;
     });
 }
@@ -246,6 +286,89 @@ bool TCatalogOperations::MoveNode(TCatalogTreeItem *node, TCatalogTreeItem *drop
         refreshDescendantPaths(node);
         if (wasCurrent)
             FTree.setCurrentItem(node);
+        emit EntryMoved(source, node->Data().Path);
         return true;
     });
+}
+
+void TCatalogOperations::RenameSelectedNode()
+{
+    FTree.EditNodeName(FTree.SelectedNode());
+}
+
+QStringList TCatalogOperations::moveTargets(const TCatalogTreeItem *node)
+{
+    const QString own = QDir::cleanPath(node->Data().Path);
+    const QString parent = QDir::cleanPath(FolderPart(node->Data().Path));
+    QStringList targets;
+    // Breadth first over each catalog, so that the nearer folders come first
+    // when the list is cut short.
+    for (int i = 0; i < FTree.topLevelItemCount(); ++i) {
+        const TTemplTreeData *root = TCatalogTree::NodeData(FTree.topLevelItem(i));
+        if (!root)
+            continue;
+        QList<QPair<QString, int>> queue{{QDir::cleanPath(root->Path), 0}};
+        while (!queue.isEmpty() && targets.size() < MaxMoveTargets) {
+            const auto [folder, depth] = queue.takeFirst();
+            // Never into itself, below itself, or where it already is.
+            if (folder == own || folder.startsWith(own + QLatin1Char('/')))
+                continue;
+            if (folder != parent)
+                targets << folder;
+            if (depth >= MaxMoveTargetDepth)
+                continue;
+            if (const auto entries = FFiles.listFolder(WithTrailingSeparator(folder)))
+                for (const TFolderEntry &entry : *entries)
+                    if (entry.IsFolder)
+                        queue.append({folder + QLatin1Char('/') + entry.Name, depth + 1});
+        }
+    }
+    return targets;
+}
+
+void TCatalogOperations::MoveSelectedNode()
+{
+    guarded([this] {
+        TCatalogTreeItem *node = FTree.SelectedNode();
+        if (!node || node->Kind() == TCatalogNodeKind::Root)
+            return false;
+        const QStringList targets = moveTargets(node);
+        if (targets.isEmpty()) {
+            FPrompter.showMessage(tr("There is no other catalog or folder to move %1 to.").arg(node->text(0)));
+            return false;
+        }
+        QStringList shown;
+        for (const QString &target : targets)
+            shown << QDir::toNativeSeparators(target);
+        const std::optional<int> chosen =
+            FPrompter.chooseItem(tr("Move to"), tr("Move %1 to:").arg(node->text(0)), shown, 0);
+        if (!chosen || *chosen < 0 || *chosen >= targets.size())
+            return false;
+        return moveNodeToFolder(node, targets[*chosen]);
+    });
+}
+
+bool TCatalogOperations::moveNodeToFolder(TCatalogTreeItem *node, const QString &folder)
+{
+    // A folder the tree lists takes the node as a drop would.
+    QList<QTreeWidgetItem *> pending;
+    for (int i = 0; i < FTree.topLevelItemCount(); ++i)
+        pending << FTree.topLevelItem(i);
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem *item = pending.takeFirst();
+        TCatalogTreeItem *listed = TCatalogTree::CatalogItem(item);
+        if (listed && !listed->Data().IsTemplate && QDir::cleanPath(listed->Data().Path) == folder)
+            return MoveNode(node, listed);
+        for (int c = 0; c < item->childCount(); ++c)
+            pending << item->child(c);
+    }
+    // Not listed: the disk changes, and the node leaves the tree.
+    const QString source = node->Data().Path;
+    const TTransferResult result = TransferCatalogEntry(FPrompter, FFiles, TTransferKind::Move, source,
+                                                        WithTrailingSeparator(folder), node->Data().Name);
+    if (result.Status != TTransferStatus::Done)
+        return false;
+    delete node;
+    emit EntryMoved(source, result.Path);
+    return true;
 }

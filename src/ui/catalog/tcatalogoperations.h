@@ -9,6 +9,7 @@
 class IDesktop;
 class IFileOperations;
 class IPrompter;
+class ITrashCan;
 class QTreeWidgetItem;
 class TCatalogTree;
 class TCatalogTreeItem;
@@ -21,13 +22,15 @@ class TCatalogTreeItem;
 class TCatalogOperations : public QObject {
     Q_OBJECT
 public:
-    // files: the file work, the disk when null. All must outlive this object.
+    // files: the file work, the disk when null; trash: where removed entries
+    // go, the desktop's trash when null. All must outlive this object.
     TCatalogOperations(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop,
-                       IFileOperations *files = nullptr, QObject *parent = nullptr);
+                       IFileOperations *files = nullptr, QObject *parent = nullptr,
+                       ITrashCan *trash = nullptr);
     ~TCatalogOperations() override;
 
     static inline const QString TemplateFilter =
-        QStringLiteral("Templates (*.doc, *.docx, *.rtf) (*.doc *.docx *.rtf)");
+        QStringLiteral("Templates (*.doc *.docx *.rtf)");
 
 public slots:
     void AddTemplateFile();
@@ -35,6 +38,11 @@ public slots:
     void RemoveSelectedNode();
     // Hands the selected template to the desktop's application for it.
     void EditSelectedTemplate();
+    // "Rename": edits the selected node's name in place.
+    void RenameSelectedNode();
+    // "Move to...": moves the selected node into a catalog or folder chosen
+    // from a list.
+    void MoveSelectedNode();
 
     // Renames node's entry to text (a committed label edit); true when the
     // disk and the node changed.
@@ -42,10 +50,22 @@ public slots:
     // Moves node's entry into drop's folder; true when the disk and the tree changed.
     bool MoveNode(TCatalogTreeItem *node, TCatalogTreeItem *drop);
 
+signals:
+    // A template or folder now lives at to (renamed or moved).
+    void EntryMoved(const QString &from, const QString &to);
+    // A template or folder was moved to the trash or deleted.
+    void EntryRemoved(const QString &path);
+
 private:
     bool guarded(const std::function<bool()> &work);
     TCatalogTreeItem *selectedOrTopNode();
     bool removeSelectedNode();
+    // Moves path to the trash, or with the user's consent deletes it where
+    // there is no trash; false when it is still there.
+    bool discard(const QString &path, bool folder, const QString &shownName);
+    bool moveNodeToFolder(TCatalogTreeItem *node, const QString &folder);
+    // The catalogs and their folders on disk that node may be moved into.
+    QStringList moveTargets(const TCatalogTreeItem *node);
     void removeSiblingNamed(QTreeWidgetItem *parent, const QString &name, const QTreeWidgetItem *keep);
 
     TCatalogTree &FTree;
@@ -53,4 +73,6 @@ private:
     IDesktop &FDesktop;
     std::unique_ptr<IFileOperations> FOwnFiles;
     IFileOperations &FFiles;
+    std::unique_ptr<ITrashCan> FOwnTrash;
+    ITrashCan &FTrash;
 };

@@ -180,20 +180,24 @@ void TCatalogTree::createPopupMenu()
         connect(action, &QAction::triggered, this, [this, target] { trigger(FActions.*target); });
         return action;
     };
-    Addtemplate1 = item(QStringLiteral("Add template"), QStringLiteral("Add template in catalog"),
+    Addtemplate1 = item(QStringLiteral("Add &template..."), QStringLiteral("Add template in catalog"),
                         &TCatalogActions::AddTemplate);
-    Addcatalog1 = item(QStringLiteral("Add catalog"), QStringLiteral("Add new catalog"),
+    Addcatalog1 = item(QStringLiteral("Add &catalog"), QStringLiteral("Add new catalog"),
                        &TCatalogActions::AddCatalog);
-    Remove1 = item(QStringLiteral("Remove"), QStringLiteral("Remove catalog"), &TCatalogActions::Remove);
+    Remove1 = item(QStringLiteral("&Remove..."), QStringLiteral("Remove catalog"), &TCatalogActions::Remove);
     FPopupMenu1->addSeparator();
-    Loadtemplate1 = item(QStringLiteral("Load template"), QStringLiteral("Load template"),
+    Loadtemplate1 = item(QStringLiteral("&Load template"), QStringLiteral("Load template"),
                          &TCatalogActions::LoadTemplate);
-    Loadtemplatefrom1 = item(QStringLiteral("Load template from"),
+    Loadtemplatefrom1 = item(QStringLiteral("Load template &from..."),
                              QStringLiteral("Load template from any location"),
                              &TCatalogActions::LoadTemplateFrom);
-    Edittemplate1 = item(QStringLiteral("Edit template"), QStringLiteral("Edit template"),
+    Edittemplate1 = item(QStringLiteral("&Edit template"), QStringLiteral("Edit template"),
                          &TCatalogActions::EditTemplate);
-    Delete1 = item(QStringLiteral("Delete"), QStringLiteral("Delete template"), &TCatalogActions::Remove);
+    Delete1 = item(QStringLiteral("&Delete..."), QStringLiteral("Delete template"), &TCatalogActions::Remove);
+    FPopupMenu1->addSeparator();
+    Rename1 = item(QStringLiteral("Re&name"), QStringLiteral("Rename the template or folder"), &TCatalogActions::Rename);
+    MoveTo1 = item(QStringLiteral("&Move to..."), QStringLiteral("Move the template or folder to another catalog or folder"),
+                   &TCatalogActions::MoveTo);
 }
 
 void TCatalogTree::SetActions(const TCatalogActions &actions)
@@ -360,7 +364,7 @@ bool TCatalogTree::PreparePopupMenu(const QPoint &viewportPos)
         return false;
     setCurrentItem(node);
     const QList<QAction *> items{Addtemplate1, Addcatalog1, Remove1, Loadtemplate1,
-                                 Loadtemplatefrom1, Edittemplate1, Delete1};
+                                 Loadtemplatefrom1, Edittemplate1, Delete1, Rename1, MoveTo1};
     for (QAction *action : items)
         action->setEnabled(true);
     const TCatalogTreeItem *item = CatalogItem(node);
@@ -370,6 +374,8 @@ bool TCatalogTree::PreparePopupMenu(const QPoint &viewportPos)
     case TCatalogNodeKind::Root:
         Remove1->setEnabled(false);
         Delete1->setEnabled(false);
+        Rename1->setEnabled(false);
+        MoveTo1->setEnabled(false);
         [[fallthrough]];
     case TCatalogNodeKind::Folder:
         Loadtemplate1->setEnabled(false);
@@ -523,9 +529,28 @@ void TCatalogTree::dropEvent(QDropEvent *event)
 bool TCatalogTree::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
     const bool started = QTreeWidget::edit(index, trigger, event);
-    if (started)
-        FEditNode = index;
-    return started;
+    if (!started)
+        return false;
+    FEditNode = index;
+    // A template's extension stays out of the selection: typing a new name
+    // replaces the base name only.
+    const TCatalogTreeItem *item = CatalogItem(itemFromIndex(index));
+    if (auto *line = qobject_cast<QLineEdit *>(indexWidget(index)); line && item && item->Data().IsTemplate) {
+        const QString name = line->text();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        line->setSelection(0, int(dot > 0 ? dot : name.size()));
+    }
+    return true;
+}
+
+void TCatalogTree::EditNodeName(QTreeWidgetItem *node)
+{
+    const TCatalogTreeItem *item = CatalogItem(node);
+    if (!item || item->Kind() == TCatalogNodeKind::Root)
+        return;
+    setCurrentItem(node);
+    setFocus(Qt::OtherFocusReason);
+    edit(indexFromItem(node), QAbstractItemView::EditKeyPressed, nullptr);
 }
 
 void TCatalogTree::commitData(QWidget *editor)

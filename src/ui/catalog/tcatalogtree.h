@@ -32,6 +32,8 @@ struct TCatalogActions {
     QAction *LoadTemplate = nullptr;
     QAction *LoadTemplateFrom = nullptr;
     QAction *EditTemplate = nullptr;
+    QAction *Rename = nullptr;
+    QAction *MoveTo = nullptr;
 };
 
 enum class TCatalogNodeKind { Root, Folder, Template };
@@ -104,6 +106,12 @@ public:
     QAction *Loadtemplatefrom1 = nullptr;
     QAction *Edittemplate1 = nullptr;
     QAction *Delete1 = nullptr;
+    QAction *Rename1 = nullptr;
+    QAction *MoveTo1 = nullptr;
+
+    // Starts editing the name of node in place (not of a root), with the
+    // base name selected so that typing keeps a template's extension.
+    void EditNodeName(QTreeWidgetItem *node);
 
     // Selects the node at a viewport position and sets the menu's items
     // for it; false (selection unchanged) when there is no node there.

@@ -29,7 +29,7 @@ namespace {
 
 const char *const ChooseProfile = "You must choose the profile.";
 const char *const ChooseField = "You must choose field.";
-const char *const TagNameNote = "*NOTE: The names of tags are entered without parentheses \"{{\" and \"}}\"";
+const char *const TagNameNote = "*NOTE: The names of tags are entered without the braces \"{{\" and \"}}\"";
 
 struct TAutoFillControl {
     const char *Name;
@@ -131,7 +131,7 @@ TfrmProfiles::TfrmProfiles(QWidget *parent, TSQLiteDB &db, IPrompter &prompter)
     createCustomFieldsPage();
     connect(pcWorkPages, &QTabWidget::currentChanged, this, &TfrmProfiles::pcWorkPagesCurrentChanged);
 
-    btnOK = new QPushButton(tr("Ok"), this);
+    btnOK = new QPushButton(tr("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     // Enter in an edit must not close the window behind the user's back.
     btnOK->setAutoDefault(false);

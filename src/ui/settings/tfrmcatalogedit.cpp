@@ -39,7 +39,7 @@ TfrmCatalogEdit::TfrmCatalogEdit(QWidget *parent, IPrompter &prompter)
     pathRow->addWidget(btnBrowse);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmCatalogEdit::browse);
 
-    btnOK = new QPushButton(QStringLiteral("Ok"), this);
+    btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     btnCANCEL = new QPushButton(QStringLiteral("Cancel"), this);

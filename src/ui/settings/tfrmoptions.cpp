@@ -72,7 +72,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    setFixedSize(415, 385); // the output folder row adds 50 pixels, its check box 24
+    setFixedSize(415, 409); // the output folder row adds 50 pixels, its check boxes 24 each
 
     RunCatalogEdit = [](TfrmCatalogEdit &edit) { return edit.exec() == QDialog::Accepted; };
 
@@ -116,8 +116,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     auto *GroupBox3 = new QGroupBox(QStringLiteral("Output folder"), TabGeneral);
     eOutputFolder = new QLineEdit(GroupBox3);
     eOutputFolder->setObjectName(QStringLiteral("eOutputFolder"));
-    btnOutputFolder = button(QStringLiteral("..."), QStringLiteral("btnOutputFolder"), GroupBox3);
-    btnOutputFolder->setFixedWidth(24);
+    btnOutputFolder = button(QStringLiteral("&Browse..."), QStringLiteral("btnOutputFolder"), GroupBox3);
     auto *outputRow = new QHBoxLayout;
     outputRow->addWidget(eOutputFolder);
     outputRow->addWidget(btnOutputFolder);
@@ -125,6 +124,9 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     chFillAllStories->setObjectName(QStringLiteral("chFillAllStories"));
     chFillAllStories->setToolTip(QStringLiteral("Also list and fill the tags of headers, footers, "
                                                 "footnotes, endnotes and text boxes"));
+    chAskEmptyTags = new QCheckBox(QStringLiteral("Ask before building with empty tags"), GroupBox3);
+    chAskEmptyTags->setObjectName(QStringLiteral("chAskEmptyTags"));
+    chAskEmptyTags->setToolTip(QStringLiteral("A build removes the tags left empty; ask first"));
     seConverterTimeLimit = new QSpinBox(GroupBox3);
     seConverterTimeLimit->setObjectName(QStringLiteral("seConverterTimeLimit"));
     seConverterTimeLimit->setRange(TQFOptions::MinConverterTimeLimit, TQFOptions::MaxConverterTimeLimit);
@@ -140,6 +142,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     auto *outputLayout = new QVBoxLayout(GroupBox3);
     outputLayout->addLayout(outputRow);
     outputLayout->addWidget(chFillAllStories);
+    outputLayout->addWidget(chAskEmptyTags);
     outputLayout->addLayout(limitRow);
 
     auto *pageLayout = new QVBoxLayout(TabGeneral);
@@ -147,10 +150,13 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     pageLayout->addWidget(GroupBox1, 1);
     pageLayout->addWidget(GroupBox3);
 
-    btnOK = button(QStringLiteral("Ok"), QStringLiteral("btnOK"), this);
+    btnOK = button(QStringLiteral("OK"), QStringLiteral("btnOK"), this);
+    btnOK->setDefault(true);
+    btnCancel = button(QStringLiteral("Cancel"), QStringLiteral("btnCancel"), this);
     auto *okRow = new QHBoxLayout;
     okRow->addStretch();
     okRow->addWidget(btnOK);
+    okRow->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(OptionsPages, 1);
@@ -160,6 +166,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     connect(btnEdit, &QPushButton::clicked, this, &TfrmOptions::btnEditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmOptions::btnDeleteClick);
     connect(btnOK, &QPushButton::clicked, this, &TfrmOptions::btnOKClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnOutputFolder, &QPushButton::clicked, this, &TfrmOptions::browseOutputFolder);
 
     // FormCreate
@@ -170,6 +177,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     eRightBracket->setText(AppOptions->RightBracket());
     eOutputFolder->setText(AppOptions->GetOutputFolder());
     chFillAllStories->setChecked(AppOptions->GetFillAllStories());
+    chAskEmptyTags->setChecked(AppOptions->GetAskEmptyTags());
     seConverterTimeLimit->setValue(AppOptions->GetConverterTimeLimit());
     // Connected after the box got its stored state, so only the user's clicks store.
     connect(chMergeTags, &QCheckBox::clicked, this, &TfrmOptions::chMergeTagsClick);
@@ -279,6 +287,8 @@ void TfrmOptions::btnOKClick()
             AppOptions->SetOutputFolder(eOutputFolder->text());
         if (chFillAllStories->isChecked() != AppOptions->GetFillAllStories())
             AppOptions->SetFillAllStories(chFillAllStories->isChecked());
+        if (chAskEmptyTags->isChecked() != AppOptions->GetAskEmptyTags())
+            AppOptions->SetAskEmptyTags(chAskEmptyTags->isChecked());
         if (seConverterTimeLimit->value() != AppOptions->GetConverterTimeLimit()) {
             AppOptions->SetConverterTimeLimit(seConverterTimeLimit->value());
             TLibreOfficeConverter::SetSingleTimeoutMs(AppOptions->GetConverterTimeLimit() * 1000);

@@ -16,8 +16,8 @@ class TfrmCatalogEdit;
 // The options: registered catalogs, tag brackets, the merge default, the
 // folder built documents go to and whether headers and footers are filled.
 // Catalog changes and the merge default are stored at the click; brackets,
-// output folder and the headers-and-footers box at "Ok". The close box
-// cancels. Needs AppOptions.
+// output folder and the headers-and-footers box at "OK". The close box
+// and Cancel cancel. Needs AppOptions.
 class TfrmOptions final : public QDialog {
     Q_OBJECT
 public:
@@ -48,8 +48,10 @@ public:
     QLineEdit *eOutputFolder;
     QPushButton *btnOutputFolder;
     QCheckBox *chFillAllStories;
+    QCheckBox *chAskEmptyTags;
     QSpinBox *seConverterTimeLimit;
     QPushButton *btnOK;
+    QPushButton *btnCancel;
 
 private:
     void chMergeTagsClick(bool checked);

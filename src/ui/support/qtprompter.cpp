@@ -3,6 +3,7 @@
 #include "workpage/tfrminplaceedit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -94,4 +95,26 @@ std::optional<QString> TQtPrompter::chooseSaveFile(const QString &filter, const 
     if (path.isEmpty())
         return std::nullopt;
     return path;
+}
+
+bool TQtPrompter::confirmDontAskAgain(const QString &title, const QString &text, bool *dontAskAgain)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, FParent);
+    box.setDefaultButton(QMessageBox::Yes);
+    auto *check = new QCheckBox(QObject::tr("&Don't ask again"), &box);
+    box.setCheckBox(check);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    if (dontAskAgain)
+        *dontAskAgain = check->isChecked();
+    return yes;
+}
+
+std::optional<int> TQtPrompter::chooseItem(const QString &title, const QString &label, const QStringList &items,
+                                           int current)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(FParent, title, label, items, current, false, &ok);
+    if (!ok || !items.contains(chosen))
+        return std::nullopt;
+    return int(items.indexOf(chosen));
 }

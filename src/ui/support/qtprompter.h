@@ -23,6 +23,9 @@ public:
     std::optional<QString> chooseFolder(const QString &title, const QString &initial) override;
     std::optional<QString> chooseSaveFile(const QString &filter, const QString &suggested,
                                           QString *selectedFilter) override;
+    bool confirmDontAskAgain(const QString &title, const QString &text, bool *dontAskAgain) override;
+    std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items,
+                                  int current) override;
 
 private:
     QWidget *FParent;

@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // A list laid out with word wrap costs time per row; past this many
@@ -45,6 +47,9 @@ TFindingsPanel::TFindingsPanel(QWidget *parent) : QGroupBox(tr("Template check")
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(FindingsList);
+    // A click shows the place at once; a double-click and Enter do as well.
+    connect(FindingsList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { activate(FindingsList->row(item)); });
     connect(FindingsList, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { activate(FindingsList->row(item)); });
     hide();
@@ -59,7 +64,7 @@ void TFindingsPanel::SetFindings(std::vector<TTemplateFinding> findings)
         auto *item = new QListWidgetItem(kindTitle(finding.Kind) + QStringLiteral(": ") + finding.Message,
                                          FindingsList);
         item->setToolTip(finding.InMainText()
-                             ? tr("Double-click or press Enter to show it in the preview.")
+                             ? tr("Click or press Enter to show it in the preview.")
                              : tr("Not in the main text, so the preview does not show it."));
     }
     if (FFindings.size() > kMaxListed)
@@ -68,13 +73,24 @@ void TFindingsPanel::SetFindings(std::vector<TTemplateFinding> findings)
         FindingsList->setCurrentRow(0);
     setTitle(FFindings.size() == 1 ? tr("Template check: 1 finding")
                                    : tr("Template check: %1 findings").arg(FFindings.size()));
-    setVisible(!FFindings.empty());
+    if (FFindings.empty() && FReveal) {
+        auto *none = new QListWidgetItem(tr("No problems found."), FindingsList);
+        none->setFlags(Qt::ItemIsEnabled);
+        setTitle(tr("Template check"));
+    }
+    setVisible(!FFindings.empty() || FReveal);
+}
+
+void TFindingsPanel::Reveal()
+{
+    FReveal = true;
+    SetFindings(std::exchange(FFindings, {}));
 }
 
 bool TFindingsPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // activated() comes on Enter but, under some styles, also on a single
-    // click; the panel acts on Enter and double-click only.
+    // click; the panel takes Enter here and the clicks itself.
     if (watched == FindingsList && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -9,7 +9,7 @@
 class QListWidget;
 
 // The template check's findings under the grid; hidden while there are
-// none. A double-click or Enter on a finding asks for its place.
+// none unless revealed. A click or Enter on a finding asks for its place.
 class TFindingsPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -17,6 +17,9 @@ public:
 
     void SetFindings(std::vector<TTemplateFinding> findings);
     const std::vector<TTemplateFinding> &Findings() const { return FFindings; }
+    // "Check template": shows the panel from now on, with "No problems
+    // found." when there is nothing to report.
+    void Reveal();
 
     QListWidget *FindingsList;
 
@@ -30,4 +33,5 @@ protected:
 private:
     void activate(int row);
     std::vector<TTemplateFinding> FFindings;
+    bool FReveal = false;
 };

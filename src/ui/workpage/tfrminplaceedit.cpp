@@ -16,7 +16,7 @@ TfrmInplaceEdit::TfrmInplaceEdit(QWidget *parent) : QDialog(parent)
     mmText->setStyleSheet(QStringLiteral("background: #EAF2FB; color: black;"));
     mmText->setFont(QFont(QStringLiteral("Tahoma"), 8));
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(tr("Ok"), QDialogButtonBox::AcceptRole)->setDefault(false);
+    buttons->addButton(tr("OK"), QDialogButtonBox::AcceptRole)->setDefault(false);
     buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -320,3 +320,31 @@ bool TStringGrid::viewportEvent(QEvent *event)
     }
     return QTableView::viewportEvent(event);
 }
+
+// Tab walks down the values like a form; past the last row (or, with
+// Shift+Tab, before the first) it moves on to the next control instead of
+// starting over, so that a keyboard user can leave the grid.
+bool TStringGrid::tabLeaves(bool next) const
+{
+    const int row = Row();
+    return next ? row >= RowCount() - 1 : row <= 1;
+}
+
+bool TStringGrid::focusNextPrevChild(bool next)
+{
+    if (tabLeaves(next))
+        return QWidget::focusNextPrevChild(next);
+    return QTableView::focusNextPrevChild(next);
+}
+
+void TStringGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if (!tab || !tabLeaves(next)) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    QWidget::focusNextPrevChild(next);
+}

@@ -92,9 +92,15 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     bool viewportEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+protected slots:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class TStringGridDelegate;
+    // Whether Tab (next) or Shift+Tab leaves the grid from the current row.
+    bool tabLeaves(bool next) const;
     friend class TStringGridHeader;
     bool allowCell(int column, int row);
 

@@ -418,6 +418,25 @@ void TWorkArea::FillGrid(bool merged)
         if (r % RowsPerEventSlice == 0)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
+    fitTagColumn();
+}
+
+void TWorkArea::fitTagColumn()
+{
+    // As wide as the longest name (and its count when merged), within a
+    // limit that leaves the values their room; a clipped name shows whole
+    // when the mouse rests on it.
+    QFont font = WorkGrid->font();
+    font.setPointSize(8);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int width = 101;
+    const int extra = 12 + (FMergeTags ? metrics.horizontalAdvance(QStringLiteral("(999)")) + 8 : 0);
+    for (int r = 1; r < WorkGrid->RowCount(); ++r)
+        width = qMax(width, metrics.horizontalAdvance(WorkGrid->Cell(1, r)) + extra);
+    const int limit = qMax(101, (WorkGrid->viewport()->width() - WorkGrid->ColWidth(0)) * 2 / 5);
+    WorkGrid->SetColWidth(1, qMin(width, limit));
+    columnWidthsChanged();
 }
 
 void TWorkArea::SetTagValue(const QString &tagName, const QString &value)
@@ -538,8 +557,20 @@ void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, boo
         }
         if (selected)
             DrawGradient(painter, rect, 256, 0xD8BAAB, 0xEFE8E4, 0);
-        else if (c == 2 && text.isEmpty())
-            painter.fillRect(rect, BgrToQColor(0xEEEEEE));
+        if (c == 2 && text.isEmpty() && label) {
+            // An empty value waits for the user: a soft note, never the grey
+            // of a disabled field.
+            if (!selected)
+                painter.fillRect(rect, QColor(0xFF, 0xFB, 0xE8));
+            QFont note = font;
+            note.setItalic(true);
+            painter.setFont(note);
+            painter.setPen(QColor(0x8A, 0x8A, 0x8A));
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, tr("to fill"));
+            painter.setPen(Qt::black);
+            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
+            return;
+        }
         painter.setFont(font);
         painter.setPen(textColor);
         QString shown = text;
@@ -664,13 +695,14 @@ void TWorkArea::BuildDocument()
         mime->setData(QStringLiteral("text/rtf"), result.Rtf);
     QGuiApplication::clipboard()->setMimeData(mime);
 
+    emit DocumentBuilt(result.OutputPath, result.HandedOver);
     if (!result.HandedOver) {
         const QString folder = QFileInfo(result.OutputPath).absolutePath();
         if (FPrompter.confirm(QStringLiteral("Quillform"),
                               QStringLiteral("The document was saved as %1, but no application could "
                                              "open it. Open its folder?")
                                   .arg(result.OutputPath))
-            && FDesktop)
-            FDesktop->openDocument(folder);
+            && FDesktop && !FDesktop->openDocument(folder))
+            FPrompter.showError(QStringLiteral("No application could open the folder %1.").arg(folder));
     }
 }

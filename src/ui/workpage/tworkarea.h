@@ -79,6 +79,8 @@ public:
     // closed again until it ends.
     bool IsBusy() const { return FBusy; }
     const QString &TemplateFileName() const { return FTemplateFileName; }
+    // The template file was renamed or moved to path: builds read it there.
+    void TemplateFileMoved(const QString &path) { FTemplateFileName = path; }
     bool MergeTags() const { return FMergeTags; }
     bool AllStories() const { return FAllStories; }
     TLabelsList *Labels() const { return FLabels.get(); }
@@ -104,6 +106,8 @@ signals:
     void CellSelecting(int column, int row, bool &allow);
     void PrevTagClicked();
     void NextTagClicked();
+    // A build wrote path; handedOver tells whether an application opened it.
+    void DocumentBuilt(const QString &path, bool handedOver);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -115,6 +119,7 @@ private:
     void loadPreview(const QString &rtfFileName);
     void drawCell(QPainter &painter, int column, int row, const QRect &rect, bool selected);
     void columnWidthsChanged();
+    void fitTagColumn();
     int valueColumnWidth() const;
     void hoverCell(int column, int row);
     void checkTemplate(TWordReport &report);

@@ -16,8 +16,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TWorkPage::TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, QWidget *parent)
     : QWidget(parent),
@@ -33,6 +36,21 @@ TWorkPage::TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database
     connect(FArea, &TWorkArea::CellSelecting, this, &TWorkPage::WorkGridSelectCell);
     connect(FArea, &TWorkArea::PrevTagClicked, this, &TWorkPage::PrevTagRequested);
     connect(FArea, &TWorkArea::NextTagClicked, this, &TWorkPage::NextTagRequested);
+    connect(FArea, &TWorkArea::DocumentBuilt, this, [this](const QString &path, bool handedOver) {
+        FUnsaved = false;
+        emit OnDocumentBuilt(this, path, handedOver);
+    });
+    connect(&FArea->WorkGrid->Model(), &QAbstractItemModel::dataChanged, this, [this] {
+        if (!FQuiet)
+            FUnsaved = true;
+    });
+}
+
+void TWorkPage::quietly(const std::function<void()> &work)
+{
+    const bool wasQuiet = std::exchange(FQuiet, true);
+    const auto restore = qScopeGuard([this, wasQuiet] { FQuiet = wasQuiet; });
+    work();
 }
 
 TWorkPage::~TWorkPage() = default;
@@ -40,15 +58,41 @@ TWorkPage::~TWorkPage() = default;
 void TWorkPage::LoadTemplate(const QString &fileName, bool mergeTags)
 {
     const QString previous = FArea->TemplateFileName();
-    FArea->LoadTemplate(fileName, mergeTags);
+    quietly([&] { FArea->LoadTemplate(fileName, mergeTags); });
     // A repeated load of the same file only reports it; it is no new load.
-    if (previous != fileName)
+    if (previous != fileName) {
+        FUnsaved = false;
+        FClearedValues.clear();
         emit OnTemplateLoaded(this, fileName);
+    }
 }
 
 void TWorkPage::BuildDocument()
 {
+    if (IsBusy() || !HasTemplate() || !confirmEmptyTags())
+        return;
     FArea->BuildDocument();
+}
+
+bool TWorkPage::confirmEmptyTags()
+{
+    if (AppOptions && !AppOptions->GetAskEmptyTags())
+        return true;
+    int empty = 0;
+    for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r)
+        if (FArea->WorkGrid->Object(r) && FArea->WorkGrid->Cell(2, r).isEmpty())
+            ++empty;
+    if (empty == 0)
+        return true;
+    // An empty tag is removed with its brackets: "Dear {{Name}}," becomes
+    // "Dear ,", which the user should see coming.
+    const QString text = empty == 1 ? tr("1 tag has no value and will be removed. Build anyway?")
+                                    : tr("%1 tags have no value and will be removed. Build anyway?").arg(empty);
+    bool dontAskAgain = false;
+    const bool build = FPrompter.confirmDontAskAgain(QStringLiteral("Quillform"), text, &dontAskAgain);
+    if (build && dontAskAgain && AppOptions)
+        AppOptions->SetAskEmptyTags(false);
+    return build;
 }
 
 bool TWorkPage::IsBusy() const
@@ -80,6 +124,7 @@ void TWorkPage::changeSelectedTag(const std::function<void(TWordLabel &)> &chang
     if (!label)
         return;
     change(*label);
+    FUnsaved = true;
     if (repaint)
         FArea->WorkGrid->viewport()->update();
     FArea->ValuesChanged();
@@ -127,7 +172,35 @@ void TWorkPage::SetTagHighlight(quint32 color)
 
 void TWorkPage::ClearValues()
 {
+    QStringList values;
+    bool any = false;
+    for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r) {
+        values << FArea->WorkGrid->Cell(2, r);
+        any = any || !values.last().isEmpty();
+    }
+    // Clearing an empty grid again must not lose what the first clear kept.
+    if (!any)
+        return;
+    FClearedValues = values;
     FArea->ClearValues();
+}
+
+void TWorkPage::UndoClearValues()
+{
+    const QStringList values = std::exchange(FClearedValues, {});
+    for (int r = 1; r < FArea->WorkGrid->RowCount() && r <= values.size(); ++r)
+        if (FArea->WorkGrid->Cell(2, r).isEmpty())
+            FArea->WorkGrid->SetCell(2, r, values[r - 1]);
+}
+
+bool TWorkPage::HasUnsavedValues() const
+{
+    if (!FUnsaved)
+        return false;
+    for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r)
+        if (!FArea->WorkGrid->Cell(2, r).isEmpty())
+            return true;
+    return false;
 }
 
 void TWorkPage::NextTag()
@@ -146,7 +219,9 @@ void TWorkPage::PrevTag()
 
 void TWorkPage::SetMergeTags(bool merged)
 {
-    FArea->SetMergeTags(merged);
+    if (merged != FArea->MergeTags())
+        FClearedValues.clear(); // the rows they belonged to are gone
+    quietly([&] { FArea->SetMergeTags(merged); });
 }
 
 void TWorkPage::SetShowValues(bool on)
@@ -172,8 +247,15 @@ void TWorkPage::AutoFill(int profileId)
         throw Exception(tr("No profile database is open."));
     TAutoFillTags tags;
     TProfilesManager(*FDatabase).GetAutoFillTags(profileId, tags);
-    for (const TTagData &tag : tags)
-        FArea->SetTagValue(tag.TagName, tag.TagValue);
+    quietly([&] {
+        for (const TTagData &tag : tags)
+            FArea->SetTagValue(tag.TagName, tag.TagValue);
+    });
+}
+
+bool TWorkPage::HasTemplate() const
+{
+    return !FArea->TemplateFileName().isEmpty();
 }
 
 bool TWorkPage::HasTags() const
@@ -226,17 +308,19 @@ QString TWorkPage::valuesFileSuggestion() const
         .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName() + QStringLiteral(".json"));
 }
 
-void TWorkPage::SaveValues()
+bool TWorkPage::SaveValues()
 {
     if (IsBusy() || !HasTags())
-        return;
+        return false;
     const std::optional<QString> path =
         FPrompter.chooseSaveFile(tr("Values (*.json)"), valuesFileSuggestion(), nullptr);
     if (!path)
-        return;
+        return false;
     const QString file = QFileInfo(*path).suffix().isEmpty() ? *path + QStringLiteral(".json") : *path;
     WriteExportFile(file, TagEntriesJson(TagEntries()));
+    FUnsaved = false;
     SetStatusText(tr("Values saved to %1").arg(QFileInfo(file).fileName()));
+    return true;
 }
 
 void TWorkPage::OpenValues()
@@ -246,7 +330,8 @@ void TWorkPage::OpenValues()
     const std::optional<QString> path = FPrompter.chooseOpenFile(tr("Values (*.json);;All files (*)"));
     if (!path)
         return;
-    const QStringList unknown = ApplyEntries(ReadTagEntries(*path));
+    QStringList unknown;
+    quietly([&] { unknown = ApplyEntries(ReadTagEntries(*path)); });
     SetStatusText(tr("Values loaded from %1").arg(QFileInfo(*path).fileName()));
     if (!unknown.isEmpty())
         FPrompter.showMessage(tr("%1 holds values for names this template has no tag for: %2")

@@ -30,6 +30,8 @@ public:
 
     // Loads the template; OnTemplateLoaded follows when that succeeded.
     void LoadTemplate(const QString &fileName, bool mergeTags);
+    // Builds the document; with empty tags, asks first unless the user chose
+    // not to be asked. Throws on failure.
     void BuildDocument();
     bool IsBusy() const;
 
@@ -42,7 +44,18 @@ public:
     void SetTagFontSize(double size);
     void SetTagFontColor(quint32 color);
     void SetTagHighlight(quint32 color);
+    // Empties every value; UndoClearValues puts them back.
     void ClearValues();
+    // Whether a clear can be undone: it emptied values since the template
+    // was loaded or its rows were laid out again.
+    bool CanUndoClearValues() const { return !FClearedValues.isEmpty(); }
+    // Gives the rows the values the last clear took away; a row typed into
+    // since keeps what was typed.
+    void UndoClearValues();
+    // Whether values were typed or formatted since the template was loaded,
+    // the page was last built or its values saved, and some row holds a
+    // value: closing the page would lose them.
+    bool HasUnsavedValues() const;
     void NextTag();
     void PrevTag();
     void SetMergeTags(bool merged);
@@ -55,6 +68,8 @@ public:
     void AutoFill(int profileId);
     // Whether a template with tags is loaded (what a batch or an export needs).
     bool HasTags() const;
+    // Whether a template is loaded (what a build or auto-fill needs).
+    bool HasTemplate() const;
     // The distinct tag names, in the template's order.
     QStringList TagNames() const;
     // The grid's values and formatting as the entries of a values file, in
@@ -66,8 +81,9 @@ public:
     // Returns the keys that name no tag of the template.
     QStringList ApplyEntries(const TTagEntries &entries);
     // "Save values...": the page's values and formatting into a values file.
-    // Throws when the file cannot be written.
-    void SaveValues();
+    // True once written; false when the user cancelled. Throws when the file
+    // cannot be written.
+    bool SaveValues();
     // "Open values...": a values file into the page; names it does not know
     // are reported. Throws when the file cannot be read or is not one.
     void OpenValues();
@@ -84,11 +100,17 @@ signals:
     // The page's "Prev tag"/"Next tag" buttons; the main window runs its actions.
     void PrevTagRequested();
     void NextTagRequested();
+    // A build wrote path; handedOver tells whether an application opened it.
+    void OnDocumentBuilt(TWorkPage *page, const QString &path, bool handedOver);
 
 private:
     void WorkGridSelectCell(int column, int row, bool &allow);
     void changeSelectedTag(const std::function<void(TWordLabel &)> &change, bool repaint);
 
+    // Runs work that fills rows from a stored source (a profile, a values
+    // file, the grid laid out again): what it writes was not typed.
+    bool confirmEmptyTags();
+    void quietly(const std::function<void()> &work);
     QString defaultOutputFolder() const;
     QString valuesFileSuggestion() const;
 
@@ -96,4 +118,8 @@ private:
     IDesktop *FDesktop;
     TWorkArea *FArea;
     TSQLiteDB *FDatabase;
+    bool FUnsaved = false;
+    bool FQuiet = false;
+    // The values of every row before the last clear, by row.
+    QStringList FClearedValues;
 };
