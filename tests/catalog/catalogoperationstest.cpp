@@ -313,27 +313,27 @@ void CatalogOperationsTest::transfer_data()
     const int done = int(TTransferStatus::Done);
     QTest::newRow("rename changing only letter case")
         << QStringList{"Offer.rtf"} << false << "Offer.rtf" << "" << "offer.rtf" << QList<bool>{true}
-        << QList<A>() << QStringList() << "Rename the template Offer.rtf?" << done << QStringList{"offer.rtf"};
+        << QList<A>() << QStringList() << "Rename the template Offer.rtf to offer.rtf?" << done << QStringList{"offer.rtf"};
     QTest::newRow("rename onto another name of the same file")
         << QStringList{"Offer.rtf", "Alias.rtf=>Offer.rtf"} << false << "Offer.rtf" << "" << "Alias.rtf"
-        << QList<bool>{true} << QList<A>{A::Yes} << QStringList() << "Rename the template Offer.rtf?" << unchanged
+        << QList<bool>{true} << QList<A>{A::Yes} << QStringList() << "Rename the template Offer.rtf to Alias.rtf?" << unchanged
         << QStringList{"Alias.rtf", "Offer.rtf"};
     QTest::newRow("rename to a name without extension")
         << QStringList{"Offer.rtf"} << false << "Offer.rtf" << "" << "Offer" << QList<bool>{true}
-        << QList<A>() << QStringList() << "Rename the template Offer.rtf?" << done << QStringList{"Offer"};
+        << QList<A>() << QStringList() << "Rename the template Offer.rtf to Offer?" << done << QStringList{"Offer"};
     QTest::newRow("rename cancelled")
         << QStringList{"Offer.rtf"} << false << "Offer.rtf" << "" << "X.rtf" << QList<bool>{false}
-        << QList<A>() << QStringList() << "Rename the template Offer.rtf?" << unchanged
+        << QList<A>() << QStringList() << "Rename the template Offer.rtf to X.rtf?" << unchanged
         << QStringList{"Offer.rtf"};
     QTest::newRow("rename onto another file, yes")
         << QStringList{"a.rtf", "b.rtf"} << false << "a.rtf" << "" << "b.rtf" << QList<bool>{true}
-        << QList<A>{A::Yes} << QStringList() << "Rename the template a.rtf?" << done << QStringList{"b.rtf"};
+        << QList<A>{A::Yes} << QStringList() << "Rename the template a.rtf to b.rtf?" << done << QStringList{"b.rtf"};
     QTest::newRow("rename with a separator is refused")
         << QStringList{"a.rtf", "sub/"} << false << "a.rtf" << "" << "sub/a.rtf" << QList<bool>()
         << QList<A>() << QStringList() << "" << unchanged << QStringList{"a.rtf", "sub/"};
     QTest::newRow("rename folder onto another, yes")
         << QStringList{"A/", "A/x.doc", "B/", "B/y.doc"} << false << "A" << "" << "B" << QList<bool>{true}
-        << QList<A>{A::Yes} << QStringList() << "Rename the catalog of templates A?" << done
+        << QList<A>{A::Yes} << QStringList() << "Rename the catalog of templates A to B?" << done
         << QStringList{"B/", "B/x.doc"};
     QTest::newRow("move template, No, Letter")
         << QStringList{"Offer.doc", "to/", "to/Offer.doc"} << true << "Offer.doc" << "to/" << "Offer.doc"

@@ -345,7 +345,7 @@ void TCatalogOperationsTest::renameInPlace()
     QCOMPARE(offer->Data().Path, path("templates/offer.rtf"));
     QVERIFY(QFile::exists(path("templates/offer.rtf")));
     QVERIFY(!QFile::exists(path("templates/Offer.rtf")));
-    QCOMPARE(FPrompter.questions, QStringList{"Rename the template Offer.rtf?"});
+    QCOMPARE(FPrompter.questions, QStringList{"Rename the template Offer.rtf to offer.rtf?"});
 }
 
 void TCatalogOperationsTest::renameInPlaceCancelledByEscape()

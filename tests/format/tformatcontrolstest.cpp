@@ -145,8 +145,12 @@ void TFormatControlsTest::onlyTheUserChoosesAFontName()
     QSignalSpy chosen(FName, &TFontNameCombo::FontNameChosen);
     QVERIFY(FName->SelectFontName(FFamilies[1].toUpper()));
     QCOMPARE(FName->currentText(), FFamilies[1]);
+    // A font not installed shows its name, with no family selected.
     QVERIFY(!FName->SelectFontName(QStringLiteral("No Such Font 1234")));
-    QCOMPARE(FName->currentText(), FFamilies[1]);
+    QCOMPARE(FName->currentIndex(), -1);
+    QCOMPARE(FName->placeholderText(), QStringLiteral("No Such Font 1234"));
+    QVERIFY(FName->SelectFontName(FFamilies[1]));
+    QVERIFY(FName->placeholderText().isEmpty());
     QCOMPARE(chosen.count(), 0);
 
     FName->setFocus();
@@ -232,8 +236,9 @@ void TFormatControlsTest::syncShowsTheTagWithoutApplying_data()
         << "<1>" << 12.0 << int(TFontStyle::Bold | TFontStyle::Underline) << 1 << "12";
     QTest::newRow("letter case differs, half size")
         << "<1 upper>" << 10.5 << int(TFontStyle::Italic) << 1 << "10.5";
-    QTest::newRow("not installed keeps the entry, size 2 shows 4")
-        << "No Such Font 1234" << 2.0 << int(TFontStyle::StrikeOut) << 0 << "4";
+    // -1: no family is selected and the tag's font name is shown instead.
+    QTest::newRow("not installed shows its name, size 2 shows 4")
+        << "No Such Font 1234" << 2.0 << int(TFontStyle::StrikeOut) << -1 << "4";
     QTest::newRow("size 100 shows 72, no style") << "<0>" << 100.0 << 0 << 0 << "72";
 }
 
@@ -270,7 +275,13 @@ void TFormatControlsTest::syncShowsTheTagWithoutApplying()
     const TWordLabel before = tag;
     FControls.SyncFormatControls(&tag);
 
-    QCOMPARE(FName->currentText(), FFamilies[expectedFamily]);
+    if (expectedFamily < 0) {
+        QCOMPARE(FName->currentIndex(), -1);
+        QCOMPARE(FName->placeholderText(), fontName);
+    } else {
+        QCOMPARE(FName->currentText(), FFamilies[expectedFamily]);
+        QVERIFY(FName->placeholderText().isEmpty());
+    }
     QCOMPARE(FSize->text(), shownSize);
     QCOMPARE(FControls.Bold->isChecked(), bool(style & int(TFontStyle::Bold)));
     QCOMPARE(FControls.Italic->isChecked(), bool(style & int(TFontStyle::Italic)));

@@ -66,13 +66,12 @@ TPromptAnswer resolveConflict(IPrompter &prompter, IFileOperations &files, const
     return TPromptAnswer::No;
 }
 
-QString transferQuestion(TTransferKind kind, bool folder, const QString &source)
+QString transferQuestion(TTransferKind kind, bool folder, const QString &source, const QString &name)
 {
-    if (folder)
-        return (kind == TTransferKind::Rename ? CatalogTexts::RenameCatalog : CatalogTexts::MoveCatalog)
-            .arg(LastPathComponent(source));
-    return (kind == TTransferKind::Rename ? CatalogTexts::RenameTemplate : CatalogTexts::MoveTemplate)
-        .arg(QFileInfo(source).fileName());
+    const QString current = folder ? LastPathComponent(source) : QFileInfo(source).fileName();
+    if (kind == TTransferKind::Rename)
+        return (folder ? CatalogTexts::RenameCatalog : CatalogTexts::RenameTemplate).arg(current, name);
+    return (folder ? CatalogTexts::MoveCatalog : CatalogTexts::MoveTemplate).arg(current);
 }
 
 // Whether source lies on another file system than destFolder, where a rename
@@ -254,7 +253,7 @@ TTransferResult TransferCatalogEntry(IPrompter &prompter, IFileOperations &files
         prompter.showMessage(CatalogTexts::MoveIntoItself.arg(LastPathComponent(source)));
         return {};
     }
-    if (!prompter.confirmYesCancel(title(), transferQuestion(kind, folder, source)))
+    if (!prompter.confirmYesCancel(title(), transferQuestion(kind, folder, source, name)))
         return {};
     // The entry found under the new name may be the entry itself (a case-
     // insensitive file system, a hard link): nothing is to be done then.

@@ -19,8 +19,9 @@ inline const QString CatalogExists =
     QStringLiteral("Catalog with such name already exists.\n\rRewrite?");
 inline const QString RemoveTemplate = QStringLiteral("Remove the template %1?");
 inline const QString RemoveCatalog = QStringLiteral("Remove the catalog of templates %1?");
-inline const QString RenameTemplate = QStringLiteral("Rename the template %1?");
-inline const QString RenameCatalog = QStringLiteral("Rename the catalog of templates %1?");
+// The new name is named too: the user sees what the entry will be called.
+inline const QString RenameTemplate = QStringLiteral("Rename the template %1 to %2?");
+inline const QString RenameCatalog = QStringLiteral("Rename the catalog of templates %1 to %2?");
 inline const QString MoveTemplate = QStringLiteral("Move the template %1?");
 inline const QString MoveCatalog = QStringLiteral("Move the catalog of templates %1?");
 inline const QString FailedCopy = QStringLiteral("Failed copy file %1!");

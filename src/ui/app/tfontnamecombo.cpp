@@ -67,8 +67,16 @@ void TFontNameCombo::FillFontList()
 bool TFontNameCombo::SelectFontName(const QString &name)
 {
     const int index = findText(name, Qt::MatchFixedString);
-    if (index < 0)
+    if (index < 0) {
+        // A font the template names but this system lacks: its name is shown,
+        // greyed, so the user still sees what the tag is set in.
+        setPlaceholderText(name);
+        setCurrentIndex(-1);
+        setToolTip(tr("%1 is not installed here; the document keeps it").arg(name));
         return false;
+    }
+    setPlaceholderText(QString());
+    setToolTip(QString());
     setCurrentIndex(index);
     return true;
 }

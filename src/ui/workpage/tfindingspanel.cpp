@@ -42,6 +42,9 @@ TFindingsPanel::TFindingsPanel(QWidget *parent) : QGroupBox(tr("Template check")
     FindingsList = new QListWidget(this);
     FindingsList->setObjectName(QStringLiteral("FindingsList"));
     FindingsList->setWordWrap(true);
+    // Wrapped findings are laid out again when the panel's width changes;
+    // otherwise a long one keeps the height of its first layout and is cut.
+    FindingsList->setResizeMode(QListView::Adjust);
     FindingsList->setSelectionMode(QAbstractItemView::SingleSelection);
     FindingsList->installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
