@@ -1339,10 +1339,20 @@ void TDocxBackend::syncTextBoxFallbacks()
 
 QByteArray TDocxBackend::packageBytes()
 {
+    // An index left stale by edits is rebuilt when next asked for; until then
+    // its memory is better given to the package being written.
+    if (!FIndexValid) {
+        FText = QString();
+        FSegments = {};
+        FPlaces = {};
+        FPropsCache = {};
+        FLastPara = {};
+        FLastSegment = 0;
+    }
     if (!FAllStories || !FEdited)
-        return FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument));
+        return FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument, FPartBytes));
     syncTextBoxFallbacks();
-    QByteArray bytes = FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument));
+    QByteArray bytes = FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument, FPartBytes));
     for (const TStoryPart &part : FStoryParts)
         if (part.Edited)
             bytes = TDocxPackage::fromBytes(bytes, displayName())

@@ -78,6 +78,10 @@ QByteArray readSource(zip_source_t *source, QString *problem)
         return {};
     }
     QByteArray out;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(source, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size < zip_uint64_t(1) << 31)
+        out.reserve(qsizetype(stat.size));
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_source_read(source, buffer, sizeof buffer);
@@ -94,24 +98,14 @@ QByteArray readSource(zip_source_t *source, QString *problem)
     return out;
 }
 
-// Adds (or replaces) an entry whose data libzip copies at once, so the
-// QByteArray need not outlive the call.
+// Adds (or replaces) an entry. libzip reads data only when the archive is
+// closed: it must stay alive and unchanged until then (no copy is made, as a
+// main part may be tens of megabytes).
 bool putEntry(zip_t *archive, const QString &name, const QByteArray &data)
 {
-    // zip_source_buffer keeps the pointer until the archive is written; give
-    // it a copy that it frees itself.
-    void *copy = nullptr;
-    if (!data.isEmpty()) {
-        copy = std::malloc(size_t(data.size()));
-        if (!copy)
-            return false;
-        std::memcpy(copy, data.constData(), size_t(data.size()));
-    }
-    zip_source_t *source = zip_source_buffer(archive, copy, zip_uint64_t(data.size()), 1);
-    if (!source) {
-        std::free(copy);
+    zip_source_t *source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+    if (!source)
         return false;
-    }
     const QByteArray utf8 = name.toUtf8();
     const zip_int64_t index = zip_name_locate(archive, utf8.constData(), 0);
     const bool ok = index >= 0

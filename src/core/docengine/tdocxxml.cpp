@@ -130,9 +130,11 @@ bool DocxXml::isAlternateContent(const pugi::xml_node &node)
     return endsWith(node.name(), ":AlternateContent") || std::strcmp(node.name(), "AlternateContent") == 0;
 }
 
-QByteArray DocxXml::serialise(const pugi::xml_document &document)
+QByteArray DocxXml::serialise(const pugi::xml_document &document, qsizetype expectedSize)
 {
     ByteWriter writer;
+    // Growing by doubling would hold up to twice the part at the end.
+    writer.out.reserve(expectedSize + expectedSize / 8);
     // The parsed declaration (standalone="yes") is written back as it was.
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return std::move(writer.out);

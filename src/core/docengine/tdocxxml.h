@@ -52,7 +52,8 @@ bool isFallback(const pugi::xml_node &node);
 bool isAlternateContent(const pugi::xml_node &node);
 
 // The serialised document, UTF-8, without added indentation.
-QByteArray serialise(const pugi::xml_document &document);
+// expectedSize (the part's size when read) is reserved up front.
+QByteArray serialise(const pugi::xml_document &document, qsizetype expectedSize = 0);
 
 } // namespace DocxXml
 

@@ -15,6 +15,9 @@ void UseHugePagesForTheHeap()
     // Address space at the start of the heap that the allocations of a large
     // build fit in; what lies beyond it is served in small pages as before.
     constexpr std::size_t kReserve = std::size_t(512) << 20;
+    // For memory profilers, which count the reserve as used.
+    if (std::getenv("QF_NO_HUGE_PAGES"))
+        return;
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
     // One block from the heap itself (not a mapping of its own), given back
     // at once: the heap then spans it, untouched, and keeps it.

@@ -288,6 +288,12 @@ void TWordReport::flushReplacements()
     };
 
     std::vector<TEdit> edits;
+    // At most one edit per occurrence found: growing by doubling would hold
+    // up to twice that at the end.
+    size_t found = 0;
+    for (const auto &[text, tag] : occurrences)
+        found += tag.Starts.size();
+    edits.reserve(found);
     IDocumentBackend &backend = doc.Backend();
     // A tag text that holds a paragraph mark may match across the end of a
     // story; such a match is not a tag.
