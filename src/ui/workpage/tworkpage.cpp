@@ -53,7 +53,13 @@ void TWorkPage::quietly(const std::function<void()> &work)
     work();
 }
 
-TWorkPage::~TWorkPage() = default;
+TWorkPage::~TWorkPage()
+{
+    // The work area is a child, destroyed after this object: what it signals
+    // while it goes (the grid emptied) must not reach this page any more.
+    FArea->WorkGrid->Model().disconnect(this);
+    FArea->disconnect(this);
+}
 
 void TWorkPage::LoadTemplate(const QString &fileName, bool mergeTags)
 {
