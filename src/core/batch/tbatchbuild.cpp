@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -235,6 +236,7 @@ struct TBatchRun {
     QString FinalExtension; // of the documents delivered
     TColumnIndex Columns;
     TClashNumbers Clashes;
+    int Workers = 1; // rows built, and LibreOffice processes run, at once
 };
 
 // The value of each label that a row has no column for, asked of the job's
@@ -360,8 +362,60 @@ private:
     std::vector<std::thread> FThreads; // last: they start once all else is ready
 };
 
+// Converts names with one LibreOffice per worker, each on a contiguous slice
+// with a profile of its own, so that they run side by side; reported gets
+// the files done by all of them and may stop them. Returns false when it
+// stopped them; throws the first failure of any.
+bool convertOnWorkers(const QString &folder, const QStringList &names, const QString &format, const QString &outName,
+                      int workers, const std::function<bool(int)> &reported)
+{
+    workers = int(qBound<qsizetype>(1, qsizetype(workers), names.size()));
+    if (workers == 1)
+        return TLibreOfficeConverter::ConvertAll(folder, names, format, outName, reported);
+    const qsizetype perWorker = (names.size() + workers - 1) / workers;
+    std::atomic<int> done{0};
+    std::atomic<int> running{0};
+    std::atomic<bool> stop{false};
+    std::vector<QString> failures(static_cast<size_t>(workers));
+    std::vector<char> finished(size_t(workers), 1);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        const QStringList slice = names.mid(w * perWorker, perWorker);
+        if (slice.isEmpty())
+            continue;
+        ++running;
+        threads.emplace_back([&, w, slice] {
+            int mine = 0;
+            try {
+                finished[size_t(w)] = TLibreOfficeConverter::ConvertAll(folder, slice, format, outName, [&](int n) {
+                    done += n - std::exchange(mine, n);
+                    return !stop;
+                });
+            } catch (const std::exception &e) {
+                failures[size_t(w)] = QString::fromUtf8(e.what());
+                stop = true; // the batch fails as a whole, as with one LibreOffice
+            }
+            --running;
+        });
+    }
+    // Progress and cancelling stay on the caller's thread.
+    while (running > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (reported && !stop && !reported(done))
+            stop = true;
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const QString &failure : failures)
+        if (!failure.isEmpty())
+            throw EBatchError(failure);
+    if (reported && !stop)
+        reported(done);
+    return !stop && std::all_of(finished.cbegin(), finished.cend(), [](char f) { return f != 0; });
+}
+
 // Converts the built documents of the rows still Built (their work names in
-// names) in one LibreOffice start and delivers them; cancelled, they are
+// names) in one LibreOffice start per worker and delivers them; cancelled, they are
 // Cancelled, and a row LibreOffice left out Failed.
 void convertAndDeliver(TBatchRun &run, const QList<TBatchRow> &rows, const QStringList &names,
                        QList<TBatchRowResult> &results, const std::function<bool(int)> &reported)
@@ -374,8 +428,8 @@ void convertAndDeliver(TBatchRun &run, const QList<TBatchRow> &rows, const QStri
     bool finished = true;
     QString failure;
     try {
-        finished = TLibreOfficeConverter::ConvertAll(run.WorkFolder, toConvert, OutputFormatName(run.Job.Format),
-                                                     outName, reported);
+        finished = convertOnWorkers(run.WorkFolder, toConvert, OutputFormatName(run.Job.Format), outName,
+                                    run.Workers, reported);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -451,6 +505,7 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
         names << QStringLiteral("row-%1.%2").arg(i + 1).arg(run.BuiltExtension);
     const TFallbacks fallbacks = fallbacksOf(job);
     const int workers = job.Jobs > 0 ? job.Jobs : QThread::idealThreadCount();
+    run.Workers = workers;
     TRowBuilder builder(workers, rows.size(), [&](qsizetype i, TColumnIndex &columns) {
         buildRow(run, fallbacks, columns, rows[i], names[i]);
     });

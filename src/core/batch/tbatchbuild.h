@@ -92,8 +92,9 @@ using TBatchProgressFn = std::function<bool(int done, int total)>;
 // Builds one document per row into job.OutputFolder, named by the pattern,
 // never replacing a file (a clash gets " (2)", " (3)"...): each is written
 // to a work folder inside the output folder and moved into place complete.
-// PDF and ODT are converted by one LibreOffice start for the whole batch. A
-// row that fails is reported and the others go on. Throws EBatchError or
+// PDF and ODT are converted after the builds by one LibreOffice start per
+// worker, each on its share of the rows. A row that fails is reported and
+// the others go on. Throws EBatchError or
 // EWordError before any document is built: a bad pattern, PDF or ODT without
 // LibreOffice, an output folder that cannot be written, a template that
 // cannot be opened or written in the format.
