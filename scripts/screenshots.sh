@@ -21,7 +21,7 @@ qf_install_packages "${QF_BUILD_PACKAGES[@]}" \
 qf_build build/release Release -DQF_BUILD_TESTS=OFF
 
 app=$(mktemp -d)
-trap 'stop_office; kill ${xpid:-} ${pid:-} 2>/dev/null; rm -rf "$app"' EXIT
+trap 'stop_office; kill ${xpid:-} ${pid:-} 2>/dev/null || true; rm -rf "$app"' EXIT
 cp build/release/src/ui/quillform "$app/"
 cp -r build/release/stage/. "$app/"
 

@@ -696,6 +696,7 @@ void TWorkArea::BuildDocument()
     QGuiApplication::clipboard()->setMimeData(mime);
 
     emit DocumentBuilt(result.OutputPath, result.HandedOver);
+    ProgressBar->hide(); // the work is done, whatever is asked next
     if (!result.HandedOver) {
         const QString folder = QFileInfo(result.OutputPath).absolutePath();
         if (FPrompter.confirm(QStringLiteral("Quillform"),
