@@ -15,11 +15,11 @@
 namespace {
 
 // What the parts the program reads (the main part, its stories, styles and
-// relationships) may unpack to in all. Each byte of XML costs about four more
-// once parsed and five in a build, so this keeps a whole run within 1 GiB,
-// far above the text of any real template. It stands in for a compression
-// ratio limit: a small, deeply nested part packs as tightly as a bomb and
-// must reach the nesting check to be named for what it is.
+// relationships) may unpack to in all. A build holds about eight times the
+// main part at its peak (a 95 MiB part: 803 MB), so this keeps a whole run
+// within 1 GiB, far above the text of any real template. It stands in for a
+// compression ratio limit: a small, deeply nested part packs as tightly as a
+// bomb and must reach the nesting check to be named for what it is.
 constexpr qint64 kMaxUnpackedBytes = qint64(96) << 20;
 // What reading an entry reserves in advance, whatever its header claims.
 constexpr qint64 kReserveAtMost = qint64(16) << 20;
