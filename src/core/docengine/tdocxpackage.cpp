@@ -197,6 +197,12 @@ bool climbsOut(const QString &name)
     return QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')).contains(QStringLiteral(".."));
 }
 
+QString tooLarge(const QString &path)
+{
+    return path + QStringLiteral(": the file is larger than %1 GiB, more than any template needs")
+                      .arg(kMaxPackageBytes >> 30);
+}
+
 } // namespace
 
 TDocxPackage::TDocxPackage(QByteArray bytes, QString displayName)
@@ -219,7 +225,7 @@ TDocxPackage TDocxPackage::fromFile(const QString &path)
     if (info.isDir())
         throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": is a folder, not a document"));
     if (info.size() > kMaxPackageBytes)
-        throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": the file is too large"));
+        throw EWordError(WordConst::ErrBadFile, tooLarge(path));
     if (!file.open(QIODevice::ReadOnly))
         throw EWordError(WordConst::ErrFileNotFound,
                          path + QStringLiteral(": cannot be read (") + file.errorString()
@@ -231,7 +237,7 @@ TDocxPackage TDocxPackage::fromFile(const QString &path)
                          path + QStringLiteral(": cannot be read (") + file.errorString()
                              + QLatin1Char(')'));
     if (bytes.size() > kMaxPackageBytes)
-        throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": the file is too large"));
+        throw EWordError(WordConst::ErrBadFile, tooLarge(path));
     return fromBytes(std::move(bytes), path);
 }
 
