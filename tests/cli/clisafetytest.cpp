@@ -142,7 +142,9 @@ void CliSafetyTest::batchOnFullDisk()
     TRun run;
     {
         const TFileWriteCallsOverride failing(calls);
-        run = runInProcess(&RunBatch, {template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"), folder});
+        // One job, so that the rows meet the full disk in their order.
+        run = runInProcess(&RunBatch, {template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"), folder,
+                                       QStringLiteral("--jobs"), QStringLiteral("1")});
     }
     QCOMPARE(run.Status, 1);
     QVERIFY2(run.Err.contains(QStringLiteral("2 of 4 rows failed")), qPrintable(run.Err));
@@ -152,6 +154,7 @@ void CliSafetyTest::batchOnFullDisk()
         const QJsonObject row = QJsonDocument::fromJson(lines[i].toUtf8()).object();
         if (i < 2) {
             const QString output = row.value(QStringLiteral("output")).toString();
+            QVERIFY2(!output.isEmpty(), qPrintable(lines[i]));
             QVERIFY2(OpenDocumentBackend(output)->Text().contains(i == 0 ? "Ann" : "Bo"), qPrintable(lines[i]));
         } else {
             QVERIFY2(row.value(QStringLiteral("error")).toString().contains(QStringLiteral("No space left on device")),
