@@ -14,9 +14,10 @@
 
 namespace {
 
-// Enough for every temporary of the busiest run (a batch: its work folder, a
-// converter, a few writes in flight per thread).
-constexpr int SlotCount = 128;
+// Enough for every temporary of the busiest run: a batch of the most jobs
+// (256), each with a converter's profile and process group and a write in
+// flight, and its work folder. Untouched slots cost no memory.
+constexpr int SlotCount = 1024;
 constexpr size_t MaxPathBytes = 4096;
 
 enum SlotState : int { Free, Filling, Path, Group };
@@ -84,6 +85,22 @@ void removeAt(int dirFd, const char *name, int depth)
     }
 }
 
+// Other threads go on while the handler runs, and a batch's workers keep
+// writing into its work folder: moved aside first, the folder takes no new
+// files under its name, and what it holds can all be removed.
+void removeWhileOthersRun(const char *name)
+{
+    static const char suffix[] = ".interrupted";
+    char moved[MaxPathBytes + sizeof suffix];
+    const size_t length = ::strlen(name);
+    std::memcpy(moved, name, length);
+    std::memcpy(moved + length, suffix, sizeof suffix);
+    if (::renameat(AT_FDCWD, name, AT_FDCWD, moved) == 0)
+        removeAt(AT_FDCWD, moved, 0);
+    else
+        removeAt(AT_FDCWD, name, 0);
+}
+
 void onSignal(int signal)
 {
     const int savedErrno = errno;
@@ -92,7 +109,7 @@ void onSignal(int signal)
             ::kill(-slot.ProcessGroup, SIGKILL);
     for (TSlot &slot : cleanupSlots)
         if (slot.State.load(std::memory_order_acquire) == Path)
-            removeAt(AT_FDCWD, slot.Name, 0);
+            removeWhileOthersRun(slot.Name);
     errno = savedErrno;
     // Ended by the signal itself, so that the parent sees why.
     std::signal(signal, SIG_DFL);
@@ -108,10 +125,17 @@ void install()
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    // SIGHUP too: the converters run in process groups of their own, so a
+    // closed terminal would otherwise leave them running.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&action.sa_mask, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // Under nohup a closed terminal must not end the run.
+        struct sigaction before = {};
+        if (signal == SIGHUP && ::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 int addPath(const QString &path)

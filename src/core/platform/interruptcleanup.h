@@ -4,15 +4,15 @@
 
 #include <sys/types.h>
 
-// What an interrupted run (SIGINT, SIGTERM) must not leave behind: temporary
-// folders and files (a .doc template's copy, a batch's work folder, a half
+// What an interrupted run (SIGINT, SIGTERM, SIGHUP) must not leave behind:
+// temporary folders and files (a .doc template's copy, a batch's work folder, a half
 // written document) and converter process groups. The handler removes and
 // ends what is registered at that moment, then lets the signal end the
 // program as it would have. Registration is cheap and safe from any thread.
 namespace InterruptCleanup {
 
-// Installs the handlers for SIGINT and SIGTERM (the command-line tool and the
-// desktop program do, once, at start).
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP (the command-line
+// tool and the desktop program do, once, at start).
 void install();
 
 // A path to remove, file or folder with everything in it; -1 when the table
