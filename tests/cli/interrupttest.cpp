@@ -16,9 +16,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -156,6 +158,9 @@ void InterruptTest::staleWorkFoldersCleared()
     QVERIFY(QDir().mkpath(killed) && QDir().mkpath(running));
     writeFile(killed + QStringLiteral("/.lock"), {});
     writeFile(killed + QStringLiteral("/row-1.docx"), "half a document");
+    // Killed some minutes ago: a folder just made may be a batch taking its lock.
+    const timespec minutesAgo[2] = {{::time(nullptr) - 300, 0}, {::time(nullptr) - 300, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(killed).constData(), minutesAgo, 0) == 0);
     writeFile(running + QStringLiteral("/.lock"), {});
     const int fd = ::open(QFile::encodeName(running + QStringLiteral("/.lock")).constData(), O_RDWR);
     QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX) == 0);

@@ -286,8 +286,13 @@ public:
     {
         if (workers <= 1 || count <= 1)
             return;
-        for (int w = 0; w < qMin<qsizetype>(workers, count); ++w)
-            FThreads.emplace_back([this, count] { work(count); });
+        try {
+            for (int w = 0; w < qMin<qsizetype>(workers, count); ++w)
+                FThreads.emplace_back([this, count] { work(count); });
+        } catch (const std::system_error &) {
+            // Out of threads: those started share the rows, or with none
+            // started, take() builds each row itself.
+        }
     }
     ~TRowBuilder()
     {

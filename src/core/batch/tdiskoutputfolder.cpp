@@ -21,19 +21,27 @@ namespace {
 // took the lock (or a batch of an older version): left alone while it may
 // still be starting.
 constexpr qint64 UnlockedWorkFolderAgeSecs = 600;
+// A batch makes its folder and its lock file a moment before it takes the
+// lock; a folder this young is not judged by its lock.
+constexpr qint64 StartingWorkFolderAgeSecs = 60;
+
+qint64 ageSecs(const QString &path)
+{
+    const QDateTime changed = QFileInfo(path).lastModified();
+    return changed.isValid() ? changed.secsTo(QDateTime::currentDateTime()) : 0;
+}
 
 // Whether the work folder at path belongs to no running batch.
 bool isStale(const QString &path)
 {
     const int fd = ::open(QFile::encodeName(path + QLatin1Char('/') + TDiskOutputFolder::LockName).constData(),
                           O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const QDateTime changed = QFileInfo(path).lastModified();
-        return changed.isValid() && changed.secsTo(QDateTime::currentDateTime()) > UnlockedWorkFolderAgeSecs;
-    }
+    if (fd < 0)
+        return ageSecs(path) > UnlockedWorkFolderAgeSecs;
+    // Where the file system cannot lock, the folder is never taken for stale.
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
-    return free;
+    return free && ageSecs(path) > StartingWorkFolderAgeSecs;
 }
 
 void removeStaleWorkFolders(const QString &folder)
@@ -67,7 +75,9 @@ QString TDiskOutputFolder::makeWorkFolder(const QString &folder)
     // Held until the folder is removed: the lock tells a later batch that
     // this folder is in use.
     const int fd = ::open(QFile::encodeName(work.filePath(LockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+    // Some network and cluster file systems cannot lock (ENOLCK, EOPNOTSUPP):
+    // the batch still runs, and a later one leaves this folder alone.
+    if (fd < 0 || (::flock(fd, LOCK_EX) != 0 && errno != ENOLCK && errno != EOPNOTSUPP && errno != ENOSYS)) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         if (fd >= 0)
             ::close(fd);
