@@ -31,6 +31,7 @@ private slots:
     void filledContentControlsLoseTheirBinding();
     void tableStyleFormatsTags_data();
     void tableStyleFormatsTags();
+    void nestedTablesOfManyStyles();
     void mergedBuildGivesTheFirstOccurrencesFormat();
     void readsFirstOfAlternateFontNames();
 
@@ -316,6 +317,25 @@ void TTemplatePatternsTest::tableStyleFormatsTags()
         QCOMPARE((QList<int>{f.Bold, f.Italic, f.StrikeThrough, f.Underline, f.HighlightColorIndex}), flags);
         QCOMPARE(f.Color, blue ? quint32(0xFF0000) : WordConst::wdColorAutomatic);
     }
+}
+
+// Tables nested in a cell, each of a style not seen before, while the outer
+// table is still being walked: the outer table's cells keep its style.
+void TTemplatePatternsTest::nestedTablesOfManyStyles()
+{
+    QByteArray nested;
+    for (int i = 0; i < 200; ++i)
+        nested += "<w:tbl><w:tblPr><w:tblStyle w:val=\"Style" + QByteArray::number(i)
+            + "\"/></w:tblPr><w:tr><w:tc>" + para(run("x")) + "</w:tc></w:tr></w:tbl>";
+    QByteArray body = styledTable("<w:tblStyle w:val=\"Grid\"/><w:tblLook w:firstRow=\"1\" w:lastRow=\"1\" "
+                                  "w:noHBand=\"1\" w:noVBand=\"1\"/>");
+    body.replace(para(run("{{R1C1}}")), para(run("{{R1C1}}")) + nested + para({}));
+    const auto document = OpenDocumentBackend(write(docx(Parts{body, kTableStyles, {}, {}})));
+    const QString text = document->Text();
+    const int heading = int(text.indexOf(QLatin1String("{{R1C2}}"))), last = int(text.indexOf(QLatin1String("{{R3C2}}")));
+    QVERIFY(heading > 0 && last > heading);
+    QCOMPARE(document->Format(heading, heading + 8).Bold, 1);
+    QCOMPARE(document->Format(last, last + 8).Italic, 1);
 }
 
 void TTemplatePatternsTest::mergedBuildGivesTheFirstOccurrencesFormat()

@@ -152,7 +152,9 @@ public:
 
 private:
     quint16 FPlace = 0; // of the text being walked
-    QHash<QString, std::vector<std::pair<quint16, quint16>>> FPlaceIndex; // by style: parts, index
+    // By style: parts, index. Node-based, so that a table's entry stays put
+    // while tables nested in its cells add styles of their own.
+    std::unordered_map<QString, std::vector<std::pair<quint16, quint16>>> FPlaceIndex;
     // Open complex fields; their instructions are not text.
     std::vector<bool> FFieldInResult;
     int FInstructionDepth = 0;
