@@ -127,7 +127,7 @@ int main(int argc, char *argv[])
 
     std::printf("template: %d tag occurrences, grid of %d rows\n", tags, grid->RowCount() - 1);
     std::printf("core scan + RTF copy   %8.1f ms\n", core);
-    std::printf("load in the page       %8.1f ms   (%.2fx the core; target <= 3x)\n", page, page / core);
+    std::printf("load in the page       %8.1f ms   (%.2fx the core; target <= 1.5x)\n", page, page / core);
     std::printf("paint one grid screen  %8.1f ms   (slowest of %d; target < 50 ms)\n", paint, screens);
     workPage.reset();
     previewUpdate(dir.path(), 1000, 100);

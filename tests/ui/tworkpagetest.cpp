@@ -67,6 +67,7 @@ private slots:
     void previewWithValuesShowsTheBuiltText();
     void fillsOtherStoriesWhenAsked_data();
     void fillsOtherStoriesWhenAsked();
+    void previewKeepsEachRunsLook();
 
 private:
     TWorkPage &page() { return *FPage; }
@@ -507,6 +508,53 @@ void TWorkPageTest::fillsOtherStoriesWhenAsked()
     QVERIFY2(text.contains(QStringLiteral("Header Top")) && text.contains(QStringLiteral("Note Noted"))
                  && !text.contains(QStringLiteral("{{")),
              qPrintable(text));
+}
+
+// Runs that look alike go into the preview together and runs that differ
+// keep their own look, also when a look returns after others.
+void TWorkPageTest::previewKeepsEachRunsLook()
+{
+    const auto look = [](int bold, int italic, quint32 color) {
+        TCharFormat f;
+        f.Name = QStringLiteral("Liberation Serif");
+        f.Size = 11;
+        f.Bold = bold;
+        f.Italic = italic;
+        f.Color = color;
+        return f;
+    };
+    const TCharFormat plain = look(0, 0, WordConst::wdColorAutomatic), bold = look(1, 0, WordConst::wdColorAutomatic),
+                      red = look(0, 1, 0x0000FF);
+    TFlowDocument flow;
+    TFlowParagraph first;
+    first.Runs = {{QStringLiteral("ab"), plain}, {QStringLiteral("cd"), plain}, {QStringLiteral("E"), bold},
+                  {QStringLiteral("F\x0Bg"), red}, {QStringLiteral("h"), plain}, {QStringLiteral("I"), bold}};
+    TFlowParagraph centred = first;
+    centred.Alignment = TFlowAlignment::Center;
+    centred.Runs = {{QStringLiteral("mid"), red}};
+    TFlowParagraph last = first;
+    last.Runs = {{QStringLiteral("end"), bold}};
+    flow.Blocks = {first, centred, last};
+    QTextDocument document;
+    ImportFlowDocument(flow, document);
+
+    QCOMPARE(document.blockCount(), 3);
+    QCOMPARE(document.firstBlock().text(), QStringLiteral("abcdEF\u2028ghI"));
+    const QString expected = QStringLiteral("ppppBrrrpB"); // p plain, B bold, r red italic
+    QTextCursor cursor(&document);
+    for (int i = 0; i < expected.size(); ++i) {
+        cursor.setPosition(i + 1); // the format of the character before
+        const QTextCharFormat f = cursor.charFormat();
+        const QChar kind = f.fontWeight() == QFont::Bold ? u'B' : f.fontItalic() ? u'r' : u'p';
+        QVERIFY2(kind == expected[i], qPrintable(QStringLiteral("character %1").arg(i)));
+        if (kind == u'r')
+            QCOMPARE(f.foreground().color(), QColor(Qt::red));
+    }
+    const QTextBlock middle = document.firstBlock().next();
+    QCOMPARE(middle.blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(middle.next().blockFormat().alignment(), Qt::AlignLeft);
+    cursor.setPosition(middle.next().position() + 1);
+    QCOMPARE(cursor.charFormat().fontWeight(), int(QFont::Bold));
 }
 
 QF_TEST(TWorkPageTest)

@@ -338,6 +338,13 @@ void TWordReport::SaveAsRTF(const QString &fileName)
     WriteDocumentBytes(fileName, rtf);
 }
 
+TFlowDocument TWordReport::PreviewFlow()
+{
+    flushReplacements();
+    IDocumentBackend &backend = openDocument().Backend();
+    return backend.HasAllStories() ? backend.ExportFlow() : backend.ExportMainFlow();
+}
+
 void TWordReport::CloseDocument()
 {
     FPending.clear();

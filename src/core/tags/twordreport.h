@@ -9,6 +9,7 @@
 #include <vector>
 
 class IDesktop;
+struct TFlowDocument;
 class TLabelsList;
 class TWordLabel;
 
@@ -54,9 +55,11 @@ public:
     // every one, by value with the label's formatting. Text inserted by an
     // earlier call is never searched again.
     void ReplaceLabel(const TWordLabel &label, const QString &value, bool allOccurrences);
-    // Writes the RTF copy the preview shows: with all stories, their
-    // paragraphs follow the main text's.
+    // Writes the RTF copy of what the preview shows: with all stories,
+    // their paragraphs follow the main text's.
     void SaveAsRTF(const QString &fileName);
+    // What the preview shows, as SaveAsRTF writes it, without the file.
+    TFlowDocument PreviewFlow();
     void CloseDocument();
     // A new document with the whole filled content; the open document is
     // closed without saving (the template file is never written).

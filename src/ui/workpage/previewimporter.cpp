@@ -9,6 +9,11 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <deque>
+#include <optional>
+#include <tuple>
+#include <utility>
+
 namespace {
 
 // Tables inside tables beyond this depth are shown flattened; real documents
@@ -69,9 +74,9 @@ public:
                 continue;
             }
             if (first)
-                FCursor.setBlockFormat(blockFormat(p));
+                FCursor.setBlockFormat(blockFormatOf(p));
             else
-                FCursor.insertBlock(blockFormat(p));
+                FCursor.insertBlock(blockFormatOf(p));
             first = false;
             paragraph(p);
         }
@@ -81,12 +86,42 @@ private:
     void paragraph(const TFlowParagraph &p)
     {
         if (!p.ListLabel.isEmpty() && !p.Runs.empty())
-            FCursor.insertText(p.ListLabel + QLatin1Char('\t'), charFormat(p.Runs.front().Format));
-        for (const TFlowRun &run : p.Runs) {
-            QString text = run.Text;
+            FCursor.insertText(p.ListLabel + QLatin1Char('\t'), formatOf(p.Runs.front().Format));
+        // Runs that look the same go in as one insertion: each insertion
+        // costs the document its bookkeeping, whatever its length.
+        for (size_t i = 0; i < p.Runs.size();) {
+            const TCharFormat &look = p.Runs[i].Format;
+            QString text = p.Runs[i].Text;
+            for (++i; i < p.Runs.size() && SameLook(p.Runs[i].Format, look); ++i)
+                text += p.Runs[i].Text;
             text.replace(QChar(0x0B), QChar::LineSeparator);
-            FCursor.insertText(text, charFormat(run.Format));
+            FCursor.insertText(text, formatOf(look));
         }
+    }
+
+    // Paragraphs mostly share the layout of the one before.
+    const QTextBlockFormat &blockFormatOf(const TFlowParagraph &p)
+    {
+        const TLayout layout = std::make_tuple(p.Alignment, p.LeftIndentPt, p.RightIndentPt, p.FirstLineIndentPt,
+                                               p.SpaceBeforePt, p.SpaceAfterPt, p.PageBreakBefore);
+        if (layout != FLastLayout) {
+            FLastLayout = layout;
+            FBlockFormat = blockFormat(p);
+        }
+        return FBlockFormat;
+    }
+
+    // Formats made once per look: a document has a handful of looks, and
+    // making a format costs more than finding it among a few.
+    const QTextCharFormat &formatOf(const TCharFormat &look)
+    {
+        for (const auto &[known, format] : FFormats)
+            if (SameLook(known, look))
+                return format;
+        if (FFormats.size() >= MaxKeptFormats)
+            FFormats.pop_front();
+        FFormats.emplace_back(look, charFormat(look));
+        return FFormats.back().second;
     }
 
     void table(const TFlowTable &t, int depth, bool first)
@@ -121,7 +156,12 @@ private:
         FCursor.movePosition(QTextCursor::NextBlock);
     }
 
+    static constexpr size_t MaxKeptFormats = 32;
     QTextCursor FCursor;
+    std::deque<std::pair<TCharFormat, QTextCharFormat>> FFormats;
+    using TLayout = std::optional<std::tuple<TFlowAlignment, double, double, double, double, double, bool>>;
+    TLayout FLastLayout;
+    QTextBlockFormat FBlockFormat;
 };
 
 } // namespace

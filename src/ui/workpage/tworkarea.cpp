@@ -28,17 +28,18 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSet>
 #include <QSplitter>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <future>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -231,41 +232,73 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     FLabels = std::make_unique<TLabelsList>(true);
 
     std::exception_ptr failure;
+    bool found = false;
     try {
         report.OpenDocument(fileName, false);
         setProgress(15);
-        const bool found = report.FindLabels(*FLabels);
-        checkTemplate(report);
-        if (found) {
-            BuildMergedList();
-            setProgress(50);
-            const int n = int(FLabels->Count());
-            int position = 50;
-            for (int i = 0; i < n && 50 / n > 0; ++i) {
-                position += 50 / n;
-                setProgress(position);
-            }
-            FillGrid(mergeTags);
-        } else {
-            FPrompter.showMessage(QStringLiteral("In this document are not found labels."));
-        }
+        found = report.FindLabels(*FLabels);
     } catch (...) {
         failure = std::current_exception();
     }
 
-    // The preview, also after a failed scan, as long as a document is open.
+    // The preview, also after a failed scan, as long as a document is open:
+    // the template's own flow, as its RTF copy would carry it.
+    std::optional<TFlowDocument> previewFlow;
+    std::exception_ptr previewFailure;
     try {
-        if (report.WordDoc() && report.WordDoc()->IsOpen()) {
-            // A private folder: nobody else can predict or plant the name.
-            QTemporaryDir folder;
-            if (!folder.isValid())
-                throw Exception(QStringLiteral("Cannot create a temporary folder: %1").arg(folder.errorString()));
-            const QString copy = folder.filePath(QFileInfo(fileName).fileName()
-                                                 + QString::number(QRandomGenerator::global()->bounded(1000))
-                                                 + QStringLiteral(".rtf"));
-            report.SaveAsRTF(copy);
+        if (report.WordDoc() && report.WordDoc()->IsOpen())
+            previewFlow = report.PreviewFlow();
+    } catch (...) {
+        previewFailure = std::current_exception();
+    }
+
+    // The check runs beside the grid and the preview's import: it reads
+    // only the open document, which nothing else touches until it is done.
+    // (The future waits for it, also on the way out by an exception.)
+    std::future<TCheckResult> check;
+    if (!failure) {
+        check = std::async(std::launch::async, [&report, left = CurrentLeftBracket(), right = CurrentRightBracket()] {
+            TCheckResult result;
+            try {
+                result.Findings = CheckTemplate(report, left, right);
+                result.Text = report.WordDoc()->Range().Text();
+                result.Done = true;
+            } catch (const std::exception &) {
+                // The check only gives advice: its failure must not keep the
+                // user from filling a template that has loaded.
+            }
+            return result;
+        });
+        try {
+            if (found) {
+                BuildMergedList();
+                setProgress(50);
+                const int n = int(FLabels->Count());
+                int position = 50;
+                for (int i = 0; i < n && 50 / n > 0; ++i) {
+                    position += 50 / n;
+                    setProgress(position);
+                }
+                FillGrid(mergeTags);
+            } else {
+                FPrompter.showMessage(QStringLiteral("In this document are not found labels."));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+
+    try {
+        if (previewFailure)
+            std::rethrow_exception(previewFailure);
+        std::unique_ptr<QTextDocument> preview;
+        if (previewFlow)
+            preview = importPreview(*previewFlow);
+        if (check.valid())
+            showCheck(check.get());
+        if (preview) {
             FFilled = std::make_unique<TFilledPreview>(report.WordDoc()->TakeBackend());
-            loadPreview(copy);
+            showTemplatePreview(preview.release());
         }
         SelectTagInPreview(WorkGrid->Cell(1, 1), 1);
         WorkGrid->SetCurrentCell(2, 1);
@@ -277,28 +310,27 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
         std::rethrow_exception(failure);
 }
 
-void TWorkArea::checkTemplate(TWordReport &report)
+void TWorkArea::showCheck(TCheckResult result)
 {
-    std::vector<TTemplateFinding> findings;
-    try {
-        findings = CheckTemplate(report, CurrentLeftBracket(), CurrentRightBracket());
-    } catch (const std::exception &) {
-        // The check only gives advice: its failure must not keep the user
-        // from filling a template that has loaded.
+    if (!result.Done)
         return;
-    }
-    FCheckedText = report.WordDoc()->Range().Text();
-    FindingsPanel->SetFindings(std::move(findings));
+    FCheckedText = std::move(result.Text);
+    FindingsPanel->SetFindings(std::move(result.Findings));
 }
 
-void TWorkArea::loadPreview(const QString &rtfFileName)
+std::unique_ptr<QTextDocument> TWorkArea::importPreview(const TFlowDocument &flow) const
 {
-    const std::unique_ptr<IDocumentBackend> copy = OpenDocumentBackend(rtfFileName);
     // Filled while detached: a document shown in the editor lays itself out
     // again after every insertion, which on a large template takes seconds.
-    auto *document = new QTextDocument(ViewContainer);
+    auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(ViewContainer->document()->defaultFont());
-    ImportFlowDocument(copy->ExportFlow(), *document);
+    ImportFlowDocument(flow, *document);
+    return document;
+}
+
+void TWorkArea::showTemplatePreview(QTextDocument *document)
+{
+    document->setParent(ViewContainer);
     delete std::exchange(FFilledPreview, nullptr);
     QTextDocument *previous = std::exchange(FTemplatePreview, document);
     ViewContainer->setDocument(document);
@@ -432,9 +464,16 @@ void TWorkArea::fitTagColumn()
     const QFontMetrics metrics(font);
     int width = 101;
     const int extra = 12 + (FMergeTags ? metrics.horizontalAdvance(QStringLiteral("(999)")) + 8 : 0);
-    for (int r = 1; r < WorkGrid->RowCount(); ++r)
-        width = qMax(width, metrics.horizontalAdvance(WorkGrid->Cell(1, r)) + extra);
     const int limit = qMax(101, (WorkGrid->viewport()->width() - WorkGrid->ColWidth(0)) * 2 / 5);
+    // Each name measured once: a long template repeats a few names many times.
+    QSet<QString> measured;
+    for (int r = 1; r < WorkGrid->RowCount() && width < limit; ++r) {
+        const QString name = WorkGrid->Cell(1, r);
+        if (!measured.contains(name)) {
+            measured.insert(name);
+            width = qMax(width, metrics.horizontalAdvance(name) + extra);
+        }
+    }
     WorkGrid->SetColWidth(1, qMin(width, limit));
     columnWidthsChanged();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "tags/templatecheck.h"
 #include "tags/tlabelslist.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class IDesktop;
 class IPrompter;
@@ -18,6 +20,7 @@ class QTextEdit;
 class QTextDocument;
 class QTimer;
 class TFilledPreview;
+struct TFlowDocument;
 class TFindingsPanel;
 class TStringGrid;
 class TWordLabel;
@@ -116,13 +119,20 @@ private:
     class TBusyGuard;
     void setProgress(int position);
     void showProgressBar();
-    void loadPreview(const QString &rtfFileName);
+    std::unique_ptr<QTextDocument> importPreview(const TFlowDocument &flow) const;
+    // Shows the document, which the view then owns.
+    void showTemplatePreview(QTextDocument *document);
+    struct TCheckResult {
+        std::vector<TTemplateFinding> Findings;
+        QString Text; // the text the findings' positions count in
+        bool Done = false;
+    };
+    void showCheck(TCheckResult result);
     void drawCell(QPainter &painter, int column, int row, const QRect &rect, bool selected);
     void columnWidthsChanged();
     void fitTagColumn();
     int valueColumnWidth() const;
     void hoverCell(int column, int row);
-    void checkTemplate(TWordReport &report);
     void showPreviewDocument(QTextDocument *document);
 
     IPrompter &FPrompter;
