@@ -18,6 +18,7 @@ class RtfHostileTest : public QObject {
 private slots:
     void fontsAddedPastTheLargestNumber();
     void measuresBeyondAnInt();
+    void binaryDataInTheHeader();
     void paragraphsBeyondTheCeiling();
     void filesBeyondTheSizeCeiling();
 };
@@ -62,6 +63,28 @@ void RtfHostileTest::measuresBeyondAnInt()
     QVERIFY(count >= 3 && count % 3 == 0);
     const auto again = parse(rtf);
     QVERIFY(visible(again->Text()).contains(QStringLiteral("after")));
+}
+
+// \bin033 among the header's words: the fonts and colours an edit adds go
+// after the 33 bytes of data, not into them (the fuzzer's input, then a tag).
+void RtfHostileTest::binaryDataInTheHeader()
+{
+    TFormatChange look;
+    look.Name = QStringLiteral("Added Font");
+    look.Color = 0x102030;
+    const auto fuzzed = parse(fixture(QStringLiteral("rtf-bin-in-header.rtf")));
+    const int length = int(fuzzed->Text().size());
+    fuzzed->Apply({TEdit{0, length, look, std::nullopt}});
+    QCOMPARE(parse(fuzzed->bytes())->Text(), fuzzed->Text());
+
+    const auto doc = parse("{\\rtf1\\ansi\\bin4 }{}{\\par Dear \\{\\{Name\\}\\},\\par}");
+    const int at = int(doc->Text().indexOf(QStringLiteral("{{Name}}")));
+    QVERIFY(at >= 0);
+    doc->Apply({TEdit{at, at + 8, look, QStringLiteral("Ann")}});
+    const auto again = parse(doc->bytes());
+    QVERIFY(again->Text().contains(QStringLiteral("Dear Ann,")));
+    QCOMPARE(formatOf(*again, QStringLiteral("Ann")).Name, QStringLiteral("Added Font"));
+    QCOMPARE(formatOf(*again, QStringLiteral("Ann")).Color, quint32(0x102030));
 }
 
 // Four bytes a paragraph: a file of nothing but \par is refused at the

@@ -683,6 +683,9 @@ void TParser::word(const TRtfToken &token)
         break;
     case TOp::Bin:
         FLexer.skipBinary(token.HasParam ? p : 0);
+        // New tables go after the data, never into it.
+        if (FStack.size() == 1 && FHeaderOpen)
+            FOut.HeaderEnd = FLexer.position();
         break;
 
     case TOp::Plain:
