@@ -15,6 +15,8 @@ void UseHugePagesForTheHeap()
     // Address space at the start of the heap that the allocations of a large
     // build fit in; what lies beyond it is served in small pages as before.
     constexpr std::size_t kReserve = std::size_t(512) << 20;
+    // The largest the C library takes (32 MiB on 64-bit systems).
+    constexpr int kMmapThreshold = 32 << 20;
     // For memory profilers, which count the reserve as used.
     if (std::getenv("QF_NO_HUGE_PAGES"))
         return;
@@ -25,6 +27,11 @@ void UseHugePagesForTheHeap()
     mallopt(M_MMAP_MAX, 0);
     void *block = std::malloc(kReserve);
     mallopt(M_MMAP_MAX, 65536); // the C library's default
+    // Setting the trim threshold fixes the mapping threshold at its small
+    // default: every buffer of a document's size would be a mapping of its
+    // own, faulted in afresh each time and, with a batch's threads, fought
+    // over in the kernel. Such buffers come from the heap instead.
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     if (!block)
         return;
     const auto start = reinterpret_cast<std::uintptr_t>(block);
