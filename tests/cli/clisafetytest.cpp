@@ -65,6 +65,8 @@ private slots:
     void fullDiskKeepsExistingOutput_data();
     void fullDiskKeepsExistingOutput();
     void batchOnFullDisk();
+    void batchSyncsBeforeDelivering_data();
+    void batchSyncsBeforeDelivering();
     void refusesOutputOntoTemplate_data();
     void refusesOutputOntoTemplate();
     void batchNeverWritesTheTemplate();
@@ -162,6 +164,38 @@ void CliSafetyTest::batchOnFullDisk()
         }
     }
     QCOMPARE(everything(folder), (QStringList{"cli-pandoc-1.docx", "cli-pandoc-2.docx"}));
+}
+
+void CliSafetyTest::batchSyncsBeforeDelivering_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("one job") << QStringLiteral("1");
+    QTest::newRow("two jobs") << QStringLiteral("2");
+}
+
+// Workers leave the sync of their documents to the batch, which makes it
+// before delivering each: a document whose data cannot reach the disk is
+// reported and never delivered, however many jobs build.
+void CliSafetyTest::batchSyncsBeforeDelivering()
+{
+    QFETCH(QString, jobs);
+    const QString csv = FDir.filePath(QStringLiteral("sync.csv"));
+    writeFile(csv, "Name\nAnn\nBo\nCy\n");
+    const QString folder = FDir.filePath(QStringLiteral("batch-sync-") + jobs);
+    TFailingWriteCalls calls;
+    calls.FailSync = true;
+    TRun run;
+    {
+        const TFileWriteCallsOverride failing(calls);
+        run = runInProcess(&RunBatch, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("--csv"),
+                                       csv, QStringLiteral("-o"), folder, QStringLiteral("--jobs"), jobs});
+    }
+    QCOMPARE(run.Status, 1);
+    const QStringList lines = run.Out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    for (const QString &line : lines)
+        QVERIFY2(line.contains(QStringLiteral("Input/output error")), qPrintable(line));
+    QCOMPARE(everything(folder), QStringList());
 }
 
 void CliSafetyTest::refusesOutputOntoTemplate_data()

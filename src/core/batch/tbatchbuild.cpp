@@ -8,6 +8,7 @@
 #include "docengine/savedocument.h"
 #include "docengine/tlibreofficeconverter.h"
 #include "platform/interruptcleanup.h"
+#include "platform/tatomicfile.h"
 #include "tags/documentbuild.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
@@ -271,6 +272,8 @@ void buildRow(const TBatchRun &run, const TFallbacks &fallbacks, TColumnIndex &c
     for (const TBuildRow &b : buildRows)
         word.ReplaceLabel(*b.Label, b.Value, run.Job.MergeTags);
     word.CopyToNewDocument();
+    // Synced by the caller, just before delivery: a worker goes on building.
+    const TDeferredSync deferred;
     SaveDocumentAs(word.NewDocument()->Backend(), QDir(run.WorkFolder).filePath(name), run.SaveFormat);
 }
 
@@ -455,6 +458,7 @@ void convertAndDeliver(TBatchRun &run, const QList<TBatchRow> &rows, const QStri
             if (!QFileInfo(converted).isFile() || QFileInfo(converted).size() == 0)
                 throw EBatchError(QStringLiteral("LibreOffice could not convert the document into %1")
                                       .arg(run.FinalExtension.toUpper()));
+            SyncWrittenFile(converted);
             result.OutputPath = deliver(run.Folder, run.Clashes, converted, run.Job.OutputFolder,
                                         nameOf(run.Pattern, rows[i], run.Columns), run.FinalExtension);
         } catch (const std::exception &e) {
@@ -525,9 +529,12 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
             } else if (const QString error = builder.take(i); !error.isEmpty()) {
                 throw EBatchError(error);
             }
-            if (result.Status == TBatchStatus::Built && !convert)
-                result.OutputPath = deliver(folder, run.Clashes, QDir(run.WorkFolder).filePath(names[i]),
-                                            job.OutputFolder, nameOf(pattern, row, run.Columns), run.FinalExtension);
+            if (result.Status == TBatchStatus::Built && !convert) {
+                const QString built = QDir(run.WorkFolder).filePath(names[i]);
+                SyncWrittenFile(built);
+                result.OutputPath = deliver(folder, run.Clashes, built, job.OutputFolder,
+                                            nameOf(pattern, row, run.Columns), run.FinalExtension);
+            }
         } catch (const std::exception &e) {
             result.Status = TBatchStatus::Failed;
             result.Error = QString::fromUtf8(e.what());

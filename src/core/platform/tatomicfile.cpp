@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,6 +62,9 @@ QString temporaryName(const QString &target)
 // How many names are tried before creating the temporary gives up; a clash
 // of 64 random bits is already beyond belief.
 constexpr int TemporaryNameAttempts = 16;
+
+// Set while a TDeferredSync lives on this thread.
+thread_local bool syncDeferred = false;
 
 } // namespace
 
@@ -165,7 +169,7 @@ void TAtomicFile::finish()
     open();
     IFileWriteCalls &calls = FileWriteCalls();
     // Some file systems report a full disk only when the data reaches it.
-    if (calls.sync(FFd) != 0)
+    if (!syncDeferred && calls.sync(FFd) != 0)
         fail(QStringLiteral("cannot be written"), errno);
     const int fd = FFd;
     FFd = -1;
@@ -195,6 +199,26 @@ bool TAtomicFile::commitNoReplace()
     }
     FTempPath.clear();
     return true;
+}
+
+TDeferredSync::TDeferredSync() : FOuter(std::exchange(syncDeferred, true)) {}
+
+TDeferredSync::~TDeferredSync()
+{
+    syncDeferred = FOuter;
+}
+
+void SyncWrittenFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (FileWriteCalls().sync(fd) != 0)
+            error = errno;
+        ::close(fd);
+    }
+    if (error != 0)
+        throw EWriteError(QStringLiteral("%1: cannot be written (%2)").arg(path, reason(error)));
 }
 
 void WriteFileAtomically(const QString &path, const QByteArray &bytes)

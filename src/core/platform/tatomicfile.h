@@ -54,6 +54,25 @@ private:
     int FCleanupSlot = -1; // the temporary, removed on an interrupt
 };
 
+// While one is alive on a thread, the files that thread commits skip their
+// sync; whoever keeps it syncs each file (SyncWrittenFile) before the file
+// matters. A batch's workers write under one, and the batch syncs each
+// document just before delivering it, so that workers never wait on the disk.
+class TDeferredSync {
+public:
+    TDeferredSync();
+    ~TDeferredSync();
+    TDeferredSync(const TDeferredSync &) = delete;
+    TDeferredSync &operator=(const TDeferredSync &) = delete;
+
+private:
+    bool FOuter;
+};
+
+// Syncs a file written under TDeferredSync. Throws EWriteError
+// "PATH: cannot be written (REASON)".
+void SyncWrittenFile(const QString &path);
+
 // Writes bytes to path through TAtomicFile. Throws EWriteError.
 void WriteFileAtomically(const QString &path, const QByteArray &bytes);
 
