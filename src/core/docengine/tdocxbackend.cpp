@@ -599,7 +599,7 @@ void TDocxBackend::markEditedPart(int pos)
 {
     if (FSegments.empty())
         return;
-    const pugi::xml_node root = FSegments[size_t(segmentIndexAt(std::min(pos, int(FText.size()) - 1)))].Node.root();
+    const pugi::xml_node root = FSegments[size_t(segmentIndexAt(std::min(pos, FTextLength - 1)))].Node.root();
     for (TStoryPart &part : FStoryParts)
         if (root == *part.Document) {
             part.Edited = true;
@@ -628,6 +628,7 @@ void TDocxBackend::ensureIndex()
     if (FAllStories)
         indexOtherStories(walker);
     FText = std::move(walker.Text);
+    FTextLength = int(FText.size());
     FSegments = std::move(walker.Segments);
     FPlaces = std::move(walker.Places);
     FLastPara = {}; // its node may be gone, and another in its place
@@ -811,6 +812,13 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
                  QStringLiteral("edit [%1, %2) runs from one story into the next (at %3)")
                      .arg(e.Start).arg(e.End).arg(*next));
     }
+    if (edits.empty())
+        return;
+    // From here on the edits find their places by the segments alone; the
+    // text, stale once they are made, gives its memory to their new runs.
+    FIndexValid = false;
+    FText = QString();
+    FEdited = true;
     // From the highest position down: an edit only changes the tree at and
     // after its start, and splits keep the lower part in the original
     // element, so the index stays right for every edit still to come.
@@ -822,15 +830,11 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
         applyEdit(*e, appliedFrom);
         appliedFrom = e->Start;
     }
-    if (!edits.empty()) {
-        FIndexValid = false;
-        FEdited = true;
-    }
 }
 
 TDocxBackend::TSplit TDocxBackend::splitRunAt(int pos)
 {
-    if (pos >= int(FText.size()))
+    if (pos >= FTextLength)
         return {};
     const TSegment &segment = FSegments[size_t(segmentIndexAt(pos))];
     if (segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char)
@@ -891,8 +895,7 @@ pugi::xml_node TDocxBackend::createRunAt(int pos)
 {
     if (FSegments.empty())
         return {};
-    const int length = int(FText.size());
-    const TSegment &segment = FSegments[size_t(segmentIndexAt(std::min(pos, length - 1)))];
+    const TSegment &segment = FSegments[size_t(segmentIndexAt(std::min(pos, FTextLength - 1)))];
     if (segment.Kind == TSegKind::Text || segment.Kind == TSegKind::Char) {
         const TSplit split = splitRunAt(pos);
         pugi::xml_node run = split.Run.parent().insert_child_before(FW.q("r").c_str(), split.Run);

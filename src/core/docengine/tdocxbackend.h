@@ -121,6 +121,7 @@ private:
     bool FEdited = false;                // some Apply changed the tree
     bool FIndexValid = false;
     QString FText;
+    int FTextLength = 0; // kept while Apply has let FText go
     std::vector<TSegment> FSegments;
     std::vector<TableParts::TCellPlace> FPlaces; // 0: outside tables
     // Effective formatting by what decides it (see propsKey): documents
