@@ -108,22 +108,22 @@ int childScan(const QString &path)
 
 int childBuild(const QString &path, const QString &output, bool merge)
 {
-    TLabelsList labels;
-    {
-        TWordReport word;
-        word.OpenDocument(path, false);
-        word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
-    }
-    const QList<TBuildRow> rows = RowsForLabels(
-        labels, merge, [](const TWordLabel &label) { return QStringLiteral("Value of ") + label.TagName; });
-    // Only the build is timed: the scan above belongs to loading.
+    // As quillform-cli build does it: the scan's document goes on to the
+    // build. Timed from the opening, so that the template is read and parsed
+    // once in the figure, as in the floor's.
     QElapsedTimer timer;
     timer.start();
+    TLabelsList labels;
+    TWordReport word;
+    word.OpenDocument(path, false);
+    word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    const QList<TBuildRow> rows = RowsForLabels(
+        labels, merge, [](const TWordLabel &label) { return QStringLiteral("Value of ") + label.TagName; });
     TBuildOptions options;
     options.TemplateFileName = path;
     options.MergeTags = merge;
     options.OutputPath = output;
-    BuildDocument(options, rows);
+    BuildDocument(options, word.WordDoc()->TakeBackend(), rows);
     std::printf("%lld\n", static_cast<long long>(timer.nsecsElapsed()));
     return 0;
 }

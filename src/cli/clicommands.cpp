@@ -77,13 +77,15 @@ bool takeBracket(const QStringList &args, qsizetype &i, TBrackets &brackets)
     return true;
 }
 
-void scanTemplate(const QString &path, const TBrackets &brackets, TLabelsList &labels, bool allStories)
+// Gives the document it read, for a build to go on with.
+std::unique_ptr<IDocumentBackend> scanTemplate(const QString &path, const TBrackets &brackets, TLabelsList &labels,
+                                               bool allStories)
 {
     TWordReport word;
     word.SetAllStories(allStories);
     word.OpenDocument(path, false);
     word.FindLabels(labels, brackets.Left, brackets.Right);
-    word.CloseDocument();
+    return word.WordDoc()->TakeBackend();
 }
 
 // Gives every label the formatting the entries set for it: first what the
@@ -265,7 +267,7 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
             : outputPath;
         SaveFormatForPath(builtPath);
         TLabelsList labels;
-        scanTemplate(templatePath, brackets, labels, allStories);
+        std::unique_ptr<IDocumentBackend> scanned = scanTemplate(templatePath, brackets, labels, allStories);
         applyFormats(labels, merge, values, formats);
         const QList<TBuildRow> rows = RowsForLabels(
             labels, merge, [&](const TWordLabel &label) { return values.ValueFor(label, !merge); });
@@ -274,7 +276,7 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         options.MergeTags = merge;
         options.AllStories = allStories;
         options.OutputPath = builtPath;
-        BuildDocument(options, rows);
+        BuildDocument(options, std::move(scanned), rows);
         if (convert)
             ConvertBuiltDocument(builtPath, outputPath, *converted);
         const qsizetype filled = std::count_if(rows.cbegin(), rows.cend(),

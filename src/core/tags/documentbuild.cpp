@@ -93,6 +93,12 @@ std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend>
 TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
                            const TProgressFn &progress)
 {
+    return BuildDocument(options, nullptr, rows, progress);
+}
+
+TBuildResult BuildDocument(const TBuildOptions &options, std::unique_ptr<IDocumentBackend> scanned,
+                           const QList<TBuildRow> &rows, const TProgressFn &progress)
+{
     auto report = [&progress](int position) {
         if (progress)
             progress(position);
@@ -106,7 +112,10 @@ TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> 
     TWordReport word(options.HandOver);
     word.SetAllStories(options.AllStories);
     report(5);
-    word.OpenDocument(options.TemplateFileName, false);
+    if (scanned)
+        word.OpenBackend(std::move(scanned), false);
+    else
+        word.OpenDocument(options.TemplateFileName, false);
     report(15);
     ReplaceRows(word, rows, options.MergeTags, progress);
     word.CopyToNewDocument();

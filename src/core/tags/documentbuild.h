@@ -49,6 +49,11 @@ using TProgressFn = std::function<void(int)>;
 // template file is never written.
 TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
                            const TProgressFn &progress = {});
+// The same from the template already open: the document the rows' scan read
+// (with the same stories), used up by the build instead of reading the file
+// again, which would cost the time and the memory of a second copy.
+TBuildResult BuildDocument(const TBuildOptions &options, std::unique_ptr<IDocumentBackend> scanned,
+                           const QList<TBuildRow> &rows, const TProgressFn &progress = {});
 
 // Queues each row's replacement in the document open in word: every
 // occurrence of its tag when merged, the next one otherwise. Progress as
