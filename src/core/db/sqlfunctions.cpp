@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -76,7 +77,10 @@ int ansiCompare(void *, int sizeA, const void *a, int sizeB, const void *b) noex
         return localeCompare(QByteArrayView(static_cast<const char *>(a), sizeA),
                              QByteArrayView(static_cast<const char *>(b), sizeB));
     } catch (...) {
-        return 0; // only allocation can fail here
+        // Only allocation can fail here. Bytes still order the two; "equal"
+        // would merge different names in sorts and unique indexes.
+        const int common = std::memcmp(a, b, size_t(qMin(sizeA, sizeB)));
+        return common != 0 ? common : sizeA - sizeB;
     }
 }
 

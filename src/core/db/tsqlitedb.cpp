@@ -92,9 +92,16 @@ TSQLiteDB::TSQLiteDB(const QString &fileName, bool registerFunctions)
         throw ESQLiteError(QStringLiteral("error opening database ") + quotedPath(fileName));
     }
     sqlite3_busy_timeout(FHandle, BusyWaitMs);
-    if (registerFunctions)
-        RegisterSQLFunctions(FHandle);
-    ApplyPragmas();
+    try {
+        if (registerFunctions)
+            RegisterSQLFunctions(FHandle);
+        ApplyPragmas();
+    } catch (...) {
+        // No destructor runs for an object whose constructor throws.
+        sqlite3_close_v2(FHandle);
+        FHandle = nullptr;
+        throw;
+    }
 }
 
 TSQLiteDB::~TSQLiteDB()
