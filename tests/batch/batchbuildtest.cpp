@@ -1,4 +1,5 @@
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "failingoutputfolder.h"
 
@@ -18,20 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using QfTest::readAll;
+using QfTest::writeFile;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString storyOf(const QString &path)
 {

@@ -1,4 +1,5 @@
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "failingoutputfolder.h"
 #include "memorysettingsfile.h"
@@ -38,20 +39,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using QfTest::readAll;
+using QfTest::writeFile;
+
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList resultTexts(const QTreeWidget *list)
 {

@@ -1,6 +1,7 @@
 // Writes that fail midway and outputs that name the template: the commands
 // run in this process, so a full disk is made through the write calls' seam.
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "clicommands.h"
 #include "failingwritecalls.h"
@@ -17,20 +18,11 @@
 
 #include <unistd.h>
 
+using QfTest::readAll;
+using QfTest::writeFile;
+using QfTest::everything;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct TRun {
     int Status = -1;
@@ -49,12 +41,6 @@ TRun runInProcess(TCommand command, const QStringList &args)
     out.flush();
     err.flush();
     return run;
-}
-
-QStringList everything(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                  QDir::Name);
 }
 
 } // namespace

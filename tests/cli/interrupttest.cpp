@@ -1,6 +1,7 @@
 // Runs that end by SIGINT or SIGTERM leave nothing of their own behind, and
 // a batch's lines tell exactly what was delivered.
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "clicommands.h"
 
@@ -23,32 +24,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList everything(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                  QDir::Name);
-}
-
-bool ended(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && line.mid(close + 2, 1) == "Z";
-}
-
-} // namespace
+using QfTest::writeFile;
+using QfTest::everything;
 
 class InterruptTest : public QObject {
     Q_OBJECT
@@ -119,11 +96,7 @@ void InterruptTest::interruptedConversion()
     QTemporaryDir bin;
     QTemporaryDir tmp;
     const QString pidFile = bin.filePath(QStringLiteral("converter.pid"));
-    QFile script(bin.filePath(QStringLiteral("soffice")));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nsleep 600 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nwait\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QfTest::writeHangingSoffice(bin.path(), pidFile);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PATH"), bin.path() + QStringLiteral(":/usr/bin:/bin"));
@@ -143,9 +116,9 @@ void InterruptTest::interruptedConversion()
     QFile pid(pidFile);
     QVERIFY(pid.open(QIODevice::ReadOnly));
     const qint64 converter = pid.readAll().trimmed().toLongLong();
-    for (int i = 0; i < 50 && !ended(converter); ++i)
+    for (int i = 0; i < 50 && !QfTest::processEnded(converter); ++i)
         QThread::msleep(20);
-    QVERIFY2(ended(converter), "the converter outlived the interrupted program");
+    QVERIFY2(QfTest::processEnded(converter), "the converter outlived the interrupted program");
 }
 
 // Work folders of killed batches go at the next batch into that folder; one

@@ -1,4 +1,5 @@
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "docengine/idocumentbackend.h"
 
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+using QfTest::writeFile;
 
 namespace {
 
@@ -36,13 +39,6 @@ TRun cli(const QStringList &args, const QProcessEnvironment &env = QProcessEnvir
 QString storyOf(const QString &path)
 {
     return OpenDocumentBackend(path)->Text();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 struct TImage {

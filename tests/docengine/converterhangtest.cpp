@@ -1,6 +1,7 @@
 // A LibreOffice that hangs, played by a script in its place: its launcher
 // starts the "real converter" as a child, as soffice does with soffice.bin.
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "docengine/idocumentbackend.h"
 #include "docengine/tlibreofficeconverter.h"
@@ -16,31 +17,11 @@ private slots:
     void endsTheWholeConverter();
 };
 
-namespace {
-
-// Whether the process is gone: none of that number, or only its exit
-// status left for a parent to collect.
-bool ended(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && line.mid(close + 2, 1) == "Z";
-}
-
-} // namespace
-
 void ConverterHangTest::endsTheWholeConverter()
 {
     QTemporaryDir bin;
     const QString pidFile = bin.filePath(QStringLiteral("converter.pid"));
-    QFile script(bin.filePath(QStringLiteral("soffice")));
-    QVERIFY(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nsleep 600 &\necho $! > '" + QFile::encodeName(pidFile) + "'\nwait\n");
-    script.close();
-    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QfTest::writeHangingSoffice(bin.path(), pidFile);
 
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
@@ -62,9 +43,9 @@ void ConverterHangTest::endsTheWholeConverter()
     QVERIFY(pid.open(QIODevice::ReadOnly));
     const qint64 converter = pid.readAll().trimmed().toLongLong();
     QVERIFY(converter > 0);
-    for (int i = 0; i < 50 && !ended(converter); ++i)
+    for (int i = 0; i < 50 && !QfTest::processEnded(converter); ++i)
         QThread::msleep(20);
-    QVERIFY2(ended(converter), "the converter's own process outlived the time limit");
+    QVERIFY2(QfTest::processEnded(converter), "the converter's own process outlived the time limit");
 }
 
 QF_TEST(ConverterHangTest)

@@ -1,4 +1,5 @@
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "failingwritecalls.h"
 
@@ -13,26 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using QfTest::readAll;
+using QfTest::writeFile;
+using QfTest::everything;
+
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList everything(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                  QDir::Name);
-}
 
 enum class TWriter { Docx, Rtf, DocxAsRtf, RtfCopy, TagExport, Settings, CatalogCopy };
 
