@@ -21,35 +21,60 @@ namespace {
 
 std::atomic<int> singleTimeoutMs{TLibreOfficeConverter::DefaultSingleTimeoutMs};
 
-// LibreOffice's launcher starts the real converter (soffice.bin) as its
-// child; in a group of their own both can be ended together.
-// The group is registered for the interrupt handler until the guard ends.
-class TConverterGroup {
+// One LibreOffice run converting inputs to format into outDir, with a
+// private profile so that it neither waits for nor disturbs the user's own
+// LibreOffice. Its launcher starts the real converter (soffice.bin) as its
+// child; in a group of their own both can be ended together. The group is
+// registered for the interrupt handler while this object lives.
+class TConverterProcess {
 public:
-    explicit TConverterGroup(QProcess &process)
+    // Throws EWordError when LibreOffice does not start; the message begins
+    // with subject when one is given.
+    TConverterProcess(const QString &soffice, const QString &profileFolder, const QString &format,
+                      const QString &outDir, const QStringList &inputs, const QString &subject,
+                      const QString &workingFolder = {})
     {
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
-        process.start();
-        FSlot = InterruptCleanup::addProcessGroup(pid_t(process.processId()));
+        FProcess.setProgram(soffice);
+        if (!workingFolder.isEmpty())
+            FProcess.setWorkingDirectory(workingFolder);
+        FProcess.setArguments(QStringList{QStringLiteral("-env:UserInstallation=")
+                                              + QUrl::fromLocalFile(profileFolder).toString(),
+                                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
+                                          QStringLiteral("--nologo"), QStringLiteral("--convert-to"), format,
+                                          QStringLiteral("--outdir"), outDir}
+                              + inputs);
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.setChildProcessModifier([] { ::setpgid(0, 0); });
+        FProcess.start();
+        FSlot = InterruptCleanup::addProcessGroup(pid_t(FProcess.processId()));
+        if (!FProcess.waitForStarted(30000)) {
+            InterruptCleanup::remove(FSlot);
+            const QString problem = QStringLiteral("LibreOffice could not be started (%1)").arg(FProcess.errorString());
+            throw EWordError(WordConst::ErrUnsupported,
+                             subject.isEmpty() ? problem : subject + QStringLiteral(": ") + problem);
+        }
     }
-    ~TConverterGroup() { InterruptCleanup::remove(FSlot); }
-    TConverterGroup(const TConverterGroup &) = delete;
-    TConverterGroup &operator=(const TConverterGroup &) = delete;
+    ~TConverterProcess() { InterruptCleanup::remove(FSlot); }
+    TConverterProcess(const TConverterProcess &) = delete;
+    TConverterProcess &operator=(const TConverterProcess &) = delete;
+
+    QProcess &process() { return FProcess; }
+
+    // Ends the whole group while its leader is not yet reaped, so its number
+    // still names this group and no other.
+    void end()
+    {
+        const qint64 pid = FProcess.processId();
+        if (pid > 0)
+            ::kill(-pid_t(pid), SIGKILL);
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
 
 private:
+    QProcess FProcess;
     int FSlot = -1;
 };
-
-// Ends the whole group while its leader is not yet reaped, so its number
-// still names this group and no other.
-void endGroup(QProcess &process)
-{
-    const qint64 pid = process.processId();
-    if (pid > 0)
-        ::kill(-pid_t(pid), SIGKILL);
-    process.kill();
-    process.waitForFinished(5000);
-}
 
 } // namespace
 
@@ -101,22 +126,12 @@ void TLibreOfficeConverter::Convert(const QString &source, const QString &format
                          e.message());
     }
 
-    QProcess process;
-    process.setProgram(soffice);
-    process.setArguments({QStringLiteral("-env:UserInstallation=")
-                              + QUrl::fromLocalFile(folder.filePath(QStringLiteral("profile"))).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                          QStringLiteral("--nologo"), QStringLiteral("--convert-to"), format,
-                          QStringLiteral("--outdir"), outDir, input});
-    process.setProcessChannelMode(QProcess::MergedChannels);
     if (timeoutMs < 0)
         timeoutMs = SingleTimeoutMs();
-    const TConverterGroup group(process);
-    if (!process.waitForStarted(30000))
-        throw EWordError(WordConst::ErrUnsupported,
-                         QStringLiteral("%1: LibreOffice could not be started (%2)").arg(source, process.errorString()));
+    TConverterProcess converter(soffice, folder.filePath(QStringLiteral("profile")), format, outDir, {input}, source);
+    QProcess &process = converter.process();
     if (!process.waitForFinished(timeoutMs)) {
-        endGroup(process);
+        converter.end();
         throw EWordError(WordConst::ErrBadFile,
                          QStringLiteral("%1: LibreOffice did not finish converting it within %2 seconds")
                              .arg(source)
@@ -152,21 +167,9 @@ bool TLibreOfficeConverter::ConvertAll(const QString &folder, const QStringList 
                          QStringLiteral("Cannot create a temporary folder (%1)").arg(profile.errorString()));
     const TInterruptCleanupPath cleanProfile(profile.path());
 
-    QProcess process;
-    process.setProgram(soffice);
-    process.setWorkingDirectory(folder);
-    process.setArguments(QStringList{QStringLiteral("-env:UserInstallation=")
-                                         + QUrl::fromLocalFile(profile.path()).toString(),
-                                     QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                     QStringLiteral("--nologo"), QStringLiteral("--convert-to"), format,
-                                     QStringLiteral("--outdir"), outName}
-                         + names);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    const TConverterGroup group(process);
-    if (!process.waitForStarted(30000))
-        throw EWordError(WordConst::ErrUnsupported,
-                         QStringLiteral("LibreOffice could not be started (%1)").arg(process.errorString()));
-    const auto stop = [&process] { endGroup(process); };
+    TConverterProcess converter(soffice, profile.path(), format, outName, names, {}, folder);
+    QProcess &process = converter.process();
+    const auto stop = [&converter] { converter.end(); };
     int reported = 0;
     QByteArray pending;
     QDeadlineTimer deadline(timeoutMs);
