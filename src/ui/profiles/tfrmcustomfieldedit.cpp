@@ -4,50 +4,30 @@
 #include "profiles/profilestyle.h"
 #include "profiles/storablecheck.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmCustomFieldEdit::TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter)
-    : QDialog(parent), FPrompter(prompter)
+    : TTwoFieldDialog(parent, prompter)
 {
     setObjectName(QStringLiteral("frmCustomFieldEdit"));
     setWindowTitle(tr("Custom Field Edit"));
     ProfileStyle::styleWindow(this);
     setFixedSize(307, 153);
 
-    auto *nameLabel = new QLabel(tr("Tag name"), this);
     edtTagName = new QLineEdit(this);
     edtTagName->setObjectName(QStringLiteral("edtTagName"));
-    auto *valueLabel = new QLabel(tr("Tag value"), this);
     edtTagValue = new QLineEdit(this);
     edtTagValue->setObjectName(QStringLiteral("edtTagValue"));
-    for (QLabel *label : {nameLabel, valueLabel})
-        ProfileStyle::styleLabel(label);
     ProfileStyle::styleEdit(edtTagName);
     ProfileStyle::styleEdit(edtTagValue);
-
-    btnSave = new QPushButton(tr("Save"), this);
-    btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnSave->setDefault(true);
-    btnCancel = new QPushButton(tr("Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnSave, &QPushButton::clicked, this, &TfrmCustomFieldEdit::btnSaveClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(nameLabel);
-    layout->addWidget(edtTagName);
-    layout->addWidget(valueLabel);
-    layout->addWidget(edtTagValue);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    const QList<QLabel *> labels = layOut({tr("Tag name"), edtTagName}, {tr("Tag value"), edtTagValue},
+                                          TCaptions::Labels, {tr("Save"), QStringLiteral("btnSave")},
+                                          {tr("Cancel"), QStringLiteral("btnCancel")});
+    for (QLabel *label : labels)
+        ProfileStyle::styleLabel(label);
+    btnSave = btnAccept();
+    btnCancel = btnReject();
 }
 
 QString TfrmCustomFieldEdit::TagName() const
@@ -70,13 +50,11 @@ void TfrmCustomFieldEdit::SetTagValue(const QString &value)
     edtTagValue->setText(value);
 }
 
-void TfrmCustomFieldEdit::btnSaveClick()
+bool TfrmCustomFieldEdit::acceptable()
 {
     if (TagName().isEmpty()) {
         FPrompter.showMessage(tr("You must enter tag name."));
-        return;
+        return false;
     }
-    if (!ConfirmStorable(FPrompter, windowTitle(), {TagName(), TagValue()}))
-        return;
-    accept();
+    return ConfirmStorable(FPrompter, windowTitle(), {TagName(), TagValue()});
 }

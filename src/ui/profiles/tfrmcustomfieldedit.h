@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "support/ttwofielddialog.h"
 
-class IPrompter;
 class QLineEdit;
-class QPushButton;
 
 // One custom field's tag name and value. "Save" needs a tag name (an empty
 // value is fine) and closes with the accepted result; "Cancel" and the close
 // box reject.
-class TfrmCustomFieldEdit final : public QDialog {
+class TfrmCustomFieldEdit final : public TTwoFieldDialog {
     Q_OBJECT
 public:
     TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter);
@@ -25,7 +23,5 @@ public:
     QPushButton *btnCancel;
 
 private:
-    void btnSaveClick();
-
-    IPrompter &FPrompter;
+    bool acceptable() override;
 };

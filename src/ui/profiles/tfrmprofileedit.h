@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "support/ttwofielddialog.h"
 
-class IPrompter;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 
 // A profile's name and description. "Save" needs a name (blanks count as one)
 // and closes with the accepted result; "Cancel" and the close box reject.
-class TfrmProfileEdit final : public QDialog {
+class TfrmProfileEdit final : public TTwoFieldDialog {
     Q_OBJECT
 public:
     TfrmProfileEdit(QWidget *parent, IPrompter &prompter);
@@ -25,7 +23,5 @@ public:
     QPushButton *btnCancel;
 
 private:
-    void btnSaveClick();
-
-    IPrompter &FPrompter;
+    bool acceptable() override;
 };

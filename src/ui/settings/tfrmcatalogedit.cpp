@@ -3,7 +3,6 @@
 #include "platform/iprompter.h"
 
 #include <QDir>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,48 +14,35 @@ constexpr int MaxPathLength = 255;
 } // namespace
 
 TfrmCatalogEdit::TfrmCatalogEdit(QWidget *parent, IPrompter &prompter)
-    : QDialog(parent), FPrompter(prompter)
+    : TTwoFieldDialog(parent, prompter)
 {
     setObjectName(QStringLiteral("frmCatalogEdit"));
     setWindowTitle(QStringLiteral("Edit"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(294, 133);
 
-    auto *GroupBox1 = new QGroupBox(QStringLiteral("Name"), this);
-    edtCatalogName = new QLineEdit(GroupBox1);
+    edtCatalogName = new QLineEdit(this);
     edtCatalogName->setObjectName(QStringLiteral("edtCatalogName"));
-    (new QVBoxLayout(GroupBox1))->addWidget(edtCatalogName);
 
-    auto *GroupBox2 = new QGroupBox(QStringLiteral("Path"), this);
-    sDirectoryEdit1 = new QLineEdit(GroupBox2);
+    auto *pathField = new QWidget(this);
+    sDirectoryEdit1 = new QLineEdit(pathField);
     sDirectoryEdit1->setObjectName(QStringLiteral("sDirectoryEdit1"));
     sDirectoryEdit1->setMaxLength(MaxPathLength);
-    btnBrowse = new QPushButton(QStringLiteral("..."), GroupBox2);
+    btnBrowse = new QPushButton(QStringLiteral("..."), pathField);
     btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
     btnBrowse->setFixedWidth(24);
-    auto *pathRow = new QHBoxLayout(GroupBox2);
+    auto *pathRow = new QHBoxLayout(pathField);
+    pathRow->setContentsMargins(0, 0, 0, 0);
     pathRow->addWidget(sDirectoryEdit1);
     pathRow->addWidget(btnBrowse);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmCatalogEdit::browse);
 
-    btnOK = new QPushButton(QStringLiteral("OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCANCEL = new QPushButton(QStringLiteral("Cancel"), this);
-    btnCANCEL->setObjectName(QStringLiteral("btnCANCEL"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCANCEL, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCANCEL);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-    layout->addWidget(GroupBox1);
-    layout->addWidget(GroupBox2);
-    layout->addLayout(buttons);
+    dialogLayout()->setContentsMargins(6, 6, 6, 6);
+    dialogLayout()->setSpacing(4);
+    layOut({QStringLiteral("Name"), edtCatalogName}, {QStringLiteral("Path"), pathField}, TCaptions::Frames,
+           {QStringLiteral("OK"), QStringLiteral("btnOK")}, {QStringLiteral("Cancel"), QStringLiteral("btnCANCEL")});
+    btnOK = btnAccept();
+    btnCANCEL = btnReject();
 }
 
 QString TfrmCatalogEdit::CatalogName() const

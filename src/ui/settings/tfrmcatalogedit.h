@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "support/ttwofielddialog.h"
 
-class IPrompter;
 class QLineEdit;
-class QPushButton;
 
 // Asks for one catalog's name and folder. Accepts any values; the settings
 // store judges them.
-class TfrmCatalogEdit final : public QDialog {
+class TfrmCatalogEdit final : public TTwoFieldDialog {
     Q_OBJECT
 public:
     TfrmCatalogEdit(QWidget *parent, IPrompter &prompter);
@@ -27,6 +25,4 @@ public:
 
 private:
     void browse();
-
-    IPrompter &FPrompter;
 };
