@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
     {
         TWordReport word;
         word.OpenDocument(templatePath, false);
-        word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+        word.FindLabels(labels);
     }
     const double scanMs = msSince(timer);
     const QStringList names = DistinctTagNames(labels);

@@ -102,7 +102,7 @@ int childScan(const QString &path)
     TWordReport word;
     word.OpenDocument(path, false);
     TLabelsList labels;
-    word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    word.FindLabels(labels);
     return labels.Count() > 0 ? 0 : 1;
 }
 
@@ -116,7 +116,7 @@ int childBuild(const QString &path, const QString &output, bool merge)
     TLabelsList labels;
     TWordReport word;
     word.OpenDocument(path, false);
-    word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    word.FindLabels(labels);
     const QList<TBuildRow> rows = RowsForLabels(
         labels, merge, [](const TWordLabel &label) { return QStringLiteral("Value of ") + label.TagName; });
     TBuildOptions options;

@@ -42,7 +42,7 @@ double coreLoad(const QString &path, const QString &rtf)
     TWordReport word;
     word.OpenDocument(path, false);
     TLabelsList labels;
-    word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    word.FindLabels(labels);
     word.SaveAsRTF(rtf);
     word.CloseDocument();
     return msSince(timer);
@@ -64,7 +64,7 @@ void previewUpdate(const QString &folder, int tags, double targetMs)
         floor = std::min(floor, msSince(timer));
     }
     TScriptedPrompter prompter;
-    TWorkPage page(prompter, nullptr, nullptr);
+    TWorkPage page(prompter, nullptr, nullptr, nullptr);
     page.resize(1000, 700);
     page.show();
     page.LoadTemplate(path, false);
@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
     TScriptedPrompter prompter;
     std::unique_ptr<TWorkPage> workPage;
     for (int i = 0; i < 3; ++i) {
-        workPage = std::make_unique<TWorkPage>(prompter, nullptr, nullptr);
+        workPage = std::make_unique<TWorkPage>(prompter, nullptr, nullptr, nullptr);
         workPage->resize(1000, 700);
         workPage->show();
         QElapsedTimer timer;

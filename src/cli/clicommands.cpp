@@ -8,9 +8,11 @@
 #include "docengine/idocumentbackend.h"
 #include "tags/documentbuild.h"
 #include "tags/tagentries.h"
+#include "tags/tbrackets.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
 #include "tags/templatecheck.h"
+#include "tags/templateload.h"
 #include "tags/twordreport.h"
 #include "tags/highlightpalette.h"
 #include "docengine/tlibreofficeconverter.h"
@@ -51,11 +53,6 @@ QString jsonBool(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-struct TBrackets {
-    QString Left = QStringLiteral("{{");
-    QString Right = QStringLiteral("}}");
-};
-
 // Takes "--name VALUE" from args at i; throws EUsage when the value is missing.
 QString takeValue(const QStringList &args, qsizetype &i)
 {
@@ -77,15 +74,17 @@ bool takeBracket(const QStringList &args, qsizetype &i, TBrackets &brackets)
     return true;
 }
 
-// Gives the document it read, for a build to go on with.
-std::unique_ptr<IDocumentBackend> scanTemplate(const QString &path, const TBrackets &brackets, TLabelsList &labels,
-                                               bool allStories)
+// Opens and scans the template the way the desktop program loads it;
+// throws what opening or scanning threw.
+TLoadedTemplate scanTemplate(const QString &path, const TBrackets &brackets, bool allStories)
 {
-    TWordReport word;
-    word.SetAllStories(allStories);
-    word.OpenDocument(path, false);
-    word.FindLabels(labels, brackets.Left, brackets.Right);
-    return word.WordDoc()->TakeBackend();
+    TTemplateLoadOptions options;
+    options.Brackets = brackets;
+    options.AllStories = allStories;
+    TLoadedTemplate loaded = LoadTemplate(path, options);
+    if (loaded.Failure)
+        std::rethrow_exception(loaded.Failure);
+    return loaded;
 }
 
 // Gives every label the formatting the entries set for it: first what the
@@ -132,7 +131,7 @@ int fail(QTextStream &err, const std::exception &e, int status)
 
 } // namespace
 
-int RunScan(const QStringList &args, QTextStream &out, QTextStream &err)
+int RunScanCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     try {
         QString templatePath;
@@ -157,12 +156,13 @@ int RunScan(const QStringList &args, QTextStream &out, QTextStream &err)
         if (templatePath.isEmpty())
             throw EUsage(QStringLiteral("scan needs a template"));
 
-        TLabelsList labels;
+        TLoadedTemplate scanned;
         try {
-            scanTemplate(templatePath, brackets, labels, allStories);
+            scanned = scanTemplate(templatePath, brackets, allStories);
         } catch (const std::exception &e) {
             return fail(err, e, 1);
         }
+        const TLabelsList &labels = *scanned.Labels;
         if (csvHeader) {
             out << CsvLine(DistinctTagNames(labels)) << '\n';
             return 0;
@@ -187,7 +187,7 @@ int RunScan(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 }
 
-int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
+int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QString templatePath;
     QString outputPath;
@@ -266,8 +266,8 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
             ? scratch->filePath(QStringLiteral("built.") + BuiltExtensionFor(templatePath))
             : outputPath;
         SaveFormatForPath(builtPath);
-        TLabelsList labels;
-        std::unique_ptr<IDocumentBackend> scanned = scanTemplate(templatePath, brackets, labels, allStories);
+        TLoadedTemplate scanned = scanTemplate(templatePath, brackets, allStories);
+        TLabelsList &labels = *scanned.Labels;
         applyFormats(labels, merge, values, formats);
         const QList<TBuildRow> rows = RowsForLabels(
             labels, merge, [&](const TWordLabel &label) { return values.ValueFor(label, !merge); });
@@ -276,7 +276,7 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
         options.MergeTags = merge;
         options.AllStories = allStories;
         options.OutputPath = builtPath;
-        BuildDocument(options, std::move(scanned), rows);
+        BuildDocument(options, scanned.TakeDocument(), rows);
         if (convert)
             ConvertBuiltDocument(builtPath, outputPath, *converted);
         const qsizetype filled = std::count_if(rows.cbegin(), rows.cend(),
@@ -290,7 +290,7 @@ int RunBuild(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 }
 
-int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err)
+int RunRtfCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QString templatePath;
     QString outputPath;
@@ -324,7 +324,7 @@ int RunRtf(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 }
 
-int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
+int RunBatchCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QString templatePath;
     QString csvPath;
@@ -390,11 +390,8 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         readEntries(formatFiles, true, formats);
         const TCsvTable table = ReadCsvFile(csvPath);
         // The template is opened and scanned once; every row starts from a copy.
-        TWordReport word;
-        word.SetAllStories(allStories);
-        word.OpenDocument(templatePath, false);
-        TLabelsList labels;
-        word.FindLabels(labels, brackets.Left, brackets.Right);
+        TLoadedTemplate scanned = scanTemplate(templatePath, brackets, allStories);
+        TLabelsList &labels = *scanned.Labels;
         applyFormats(labels, merge, TTagEntries(), formats);
         QList<TBatchRow> rows = BatchRowsFromCsv(table, DistinctTagNames(labels));
         // A shard keeps its rows' own numbers, so names and {#} are those of one job.
@@ -402,7 +399,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
 
         TBatchJob job;
         job.TemplateFileName = templatePath;
-        job.Template = &word.WordDoc()->Backend();
+        job.Template = &scanned.Report->WordDoc()->Backend();
         job.Labels = &labels;
         job.MergeTags = merge;
         job.OutputFolder = outputFolder;
@@ -425,7 +422,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
             out.flush();
         };
         TDiskOutputFolder folder;
-        const QList<TBatchRowResult> results = ::RunBatch(job, rows, folder);
+        const QList<TBatchRowResult> results = RunBatch(job, rows, folder);
         if (failed > 0)
             err << "quillform-cli: " << failed << " of " << results.size() << " rows failed\n";
         return failed > 0 ? 1 : 0;
@@ -434,7 +431,7 @@ int RunBatch(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 }
 
-int RunCheck(const QStringList &args, QTextStream &out, QTextStream &err)
+int RunCheckCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QString templatePath;
     TBrackets brackets;
@@ -461,7 +458,7 @@ int RunCheck(const QStringList &args, QTextStream &out, QTextStream &err)
         TWordReport word;
         word.SetAllStories(allStories);
         word.OpenDocument(templatePath, false);
-        findings = CheckTemplate(word, brackets.Left, brackets.Right);
+        findings = CheckTemplate(word, brackets);
         word.CloseDocument();
     } catch (const std::exception &e) {
         return fail(err, e, 1);

@@ -88,15 +88,15 @@ int main(int argc, char *argv[])
         return printUsage(out);
 
     if (command == QLatin1String("scan"))
-        return RunScan(args.mid(1), out, err);
+        return RunScanCommand(args.mid(1), out, err);
     if (command == QLatin1String("rtf"))
-        return RunRtf(args.mid(1), out, err);
+        return RunRtfCommand(args.mid(1), out, err);
     if (command == QLatin1String("build"))
-        return RunBuild(args.mid(1), out, err);
+        return RunBuildCommand(args.mid(1), out, err);
     if (command == QLatin1String("batch"))
-        return RunBatch(args.mid(1), out, err);
+        return RunBatchCommand(args.mid(1), out, err);
     if (command == QLatin1String("check"))
-        return RunCheck(args.mid(1), out, err);
+        return RunCheckCommand(args.mid(1), out, err);
 
     err << "quillform-cli: unknown command '" << command << "'\n\n" << Usage;
     return 2;

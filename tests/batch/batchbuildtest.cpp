@@ -33,7 +33,7 @@ void scan(const QString &path, TLabelsList &labels)
 {
     TWordReport word;
     word.OpenDocument(path, false);
-    word.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    word.FindLabels(labels);
 }
 
 QStringList statuses(const QList<TBatchRowResult> &results)

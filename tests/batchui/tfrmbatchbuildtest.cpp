@@ -81,6 +81,7 @@ private:
 
     QTemporaryDir FDir;
     TScriptedPrompter FPrompter;
+    TQFOptions *FOptions = nullptr; // where the dialogs keep their choices
     TRecordingDesktop FDesktop;
     TLabelsList FLabels;
 };
@@ -100,13 +101,13 @@ std::unique_ptr<TfrmBatchBuild> TfrmBatchBuildTest::dialog(const QString &fixtur
     TWordReport word;
     word.OpenDocument(path, false);
     FLabels.Clear(); // a second dialog in one test reads the template again
-    word.FindLabels(FLabels, QStringLiteral("{{"), QStringLiteral("}}"));
+    word.FindLabels(FLabels);
     TBatchJob job;
     job.TemplateFileName = path;
     job.Labels = &FLabels;
     job.Fallback = std::move(typed);
     auto form = std::make_unique<TfrmBatchBuild>(FPrompter, &FDesktop, folder, job, DistinctTagNames(FLabels), db,
-                                                 QString());
+                                                 QString(), FOptions);
     form->show();
     return form;
 }
@@ -240,7 +241,7 @@ void TfrmBatchBuildTest::formatChoices()
 
 void TfrmBatchBuildTest::pageExportsTags()
 {
-    TWorkPage page(FPrompter, nullptr, nullptr);
+    TWorkPage page(FPrompter, nullptr, nullptr, nullptr);
     page.LoadTemplate(QfTest::fixturePath(QStringLiteral("cli-libreoffice.docx")), false);
     QVERIFY(page.HasTags());
     page.Area()->SetTagValue(QStringLiteral("Customer"), QStringLiteral("Ann \"A\""));
@@ -295,7 +296,7 @@ void TfrmBatchBuildTest::mainWindowActionsFollowThePage()
                 }
         });
         window.actionBuildFromTable->trigger();
-        QCOMPARE(shownFolder, AppOptions->GetOutputFolder());
+        QCOMPARE(shownFolder, window.Options()->GetOutputFolder());
         window.ClosePage(0);
         QVERIFY(!window.actionBuildFromTable->isEnabled());
     }
@@ -307,8 +308,8 @@ void TfrmBatchBuildTest::emptyCellsKeepThePageValuesAndChoicesStay()
     TQFOptions options(std::make_unique<TRegistry>(QStringLiteral("/mem/batch.json"),
                                                    std::make_shared<TMemorySettingsFile>()),
                        FPrompter, FDir.path());
-    AppOptions = &options;
-    const auto reset = qScopeGuard([] { AppOptions = nullptr; });
+    FOptions = &options;
+    const auto reset = qScopeGuard([this] { FOptions = nullptr; });
     const QString csv = FDir.filePath(QStringLiteral("empty.csv"));
     writeFile(csv, "Name;Order\nAnn;\n");
     const auto typed = [](const TWordLabel &label) {

@@ -120,23 +120,22 @@ void TCatalogOperationsTest::init()
     FOptions = std::make_unique<TQFOptions>(
         std::make_unique<TRegistry>(QStringLiteral("/mem/settings.json"), std::make_shared<TMemorySettingsFile>()),
         FOptionsPrompter, FDir->path());
-    AppOptions = FOptions.get();
-    AppOptions->GetCatalogs(); // registers the default catalog first
-    AppOptions->AddCatalog(QStringLiteral("Second"), path(QStringLiteral("second")));
+    FOptions->GetCatalogs(); // registers the default catalog first
+    FOptions->AddCatalog(QStringLiteral("Second"), path(QStringLiteral("second")));
 
     FTree = std::make_unique<TCatalogTree>();
     FTree->resize(300, 600);
-    FTree->FillTree();
+    FTree->FillTree(FOptions->GetCatalogs());
     FTree->show();
     QVERIFY(QTest::qWaitForWindowExposed(FTree.get()));
     FOps = std::make_unique<TCatalogOperations>(*FTree, FPrompter, FDesktop, &FFiles, nullptr, &FTrash);
+    FOps->SetOptions(FOptions.get());
 }
 
 void TCatalogOperationsTest::cleanup()
 {
     FOps.reset();
     FTree.reset();
-    AppOptions = nullptr;
     FOptions.reset();
     FDir.reset();
 }
@@ -299,7 +298,7 @@ void TCatalogOperationsTest::removeRoots()
     QVERIFY(FTrash.trashed.isEmpty());
     QCOMPARE(FTree->topLevelItemCount(), 1);
     QVERIFY(QFile::exists(path("second/F/a.rtf")));
-    QCOMPARE(AppOptions->GetCatalogs().size(), 1);
+    QCOMPARE(FOptions->GetCatalogs().size(), 1);
 }
 
 void TCatalogOperationsTest::removalStopsAtAFileThatCannotBeDeleted()

@@ -29,10 +29,10 @@ QStringList rows(const QTreeWidget *list)
     return result;
 }
 
-QStringList stored()
+QStringList stored(TQFOptions &options)
 {
     QStringList result;
-    for (const TTemplateCatalog &catalog : AppOptions->GetCatalogs())
+    for (const TTemplateCatalog &catalog : options.GetCatalogs())
         result << catalog.Name + QLatin1Char('=') + catalog.Path;
     return result;
 }
@@ -79,17 +79,15 @@ void TfrmOptionsTest::init()
     FSettings = std::make_shared<TMemorySettingsFile>();
     FOptions = std::make_unique<TQFOptions>(
         std::make_unique<TRegistry>(QStringLiteral("/mem/settings.json"), FSettings), FPrompter, FDir->path());
-    AppOptions = FOptions.get();
-    AppOptions->GetCatalogs();
-    AppOptions->AddCatalog(QStringLiteral("Other"), path("other"));
-    FForm = std::make_unique<TfrmOptions>(nullptr, FPrompter);
+    FOptions->GetCatalogs();
+    FOptions->AddCatalog(QStringLiteral("Other"), path("other"));
+    FForm = std::make_unique<TfrmOptions>(nullptr, FPrompter, *FOptions);
     FEditCaptions.clear();
 }
 
 void TfrmOptionsTest::cleanup()
 {
     FForm.reset();
-    AppOptions = nullptr;
     FOptions.reset();
     FDir.reset();
 }
@@ -103,11 +101,11 @@ void TfrmOptionsTest::select(const QString &name)
 
 void TfrmOptionsTest::showsTheStoredSettings()
 {
-    AppOptions->SetMergeTags(true);
-    AppOptions->SetLeftBracket(QStringLiteral("<<"));
-    AppOptions->SetRightBracket(QStringLiteral(">>"));
-    AppOptions->SetOutputFolder(path("out"));
-    TfrmOptions form(nullptr, FPrompter);
+    FOptions->SetMergeTags(true);
+    FOptions->SetLeftBracket(QStringLiteral("<<"));
+    FOptions->SetRightBracket(QStringLiteral(">>"));
+    FOptions->SetOutputFolder(path("out"));
+    TfrmOptions form(nullptr, FPrompter, *FOptions);
     QCOMPARE(form.windowTitle(), QStringLiteral("Options"));
     QCOMPARE(rows(form.lvCatalogs), QStringList({"templates=" + path("templates"), "Other=" + path("other")}));
     QVERIFY(form.chMergeTags->isChecked());
@@ -130,7 +128,7 @@ void TfrmOptionsTest::editAndDeleteSpareTheDefaultCatalog()
 {
     QFETCH(QString, templatesPath);
     QFETCH(bool, isDefault);
-    AppOptions->EditCatalog(QStringLiteral("templates"), QStringLiteral("templates"), path(templatesPath));
+    FOptions->EditCatalog(QStringLiteral("templates"), QStringLiteral("templates"), path(templatesPath));
     FForm->FillCatalogList();
     FForm->RunCatalogEdit = [this](TfrmCatalogEdit &edit) {
         FEditCaptions << edit.windowTitle();
@@ -151,7 +149,7 @@ void TfrmOptionsTest::editAndDeleteSpareTheDefaultCatalog()
         QCOMPARE(FPrompter.messages,
                  QStringList({"Can not edit default catalog.", "Can not delete default catalog."}));
         QVERIFY(FEditCaptions.isEmpty());
-        QCOMPARE(AppOptions->GetCatalogs().size(), 2);
+        QCOMPARE(FOptions->GetCatalogs().size(), 2);
         QVERIFY(!FForm->CatalogsChanged);
     } else {
         QVERIFY(FPrompter.messages.isEmpty());
@@ -190,13 +188,13 @@ void TfrmOptionsTest::addEditDelete()
     FForm->btnEdit->click();
     QCOMPARE(FEditCaptions.last(), QStringLiteral("Edit - Third"));
     QCOMPARE(FPrompter.folderStarts, QStringList{path("third")});
-    QVERIFY(stored().contains("Renamed=" + path("other")));
+    QVERIFY(stored(*FOptions).contains("Renamed=" + path("other")));
 
     // Delete removes the row at once, asks nothing, and leaves the folder.
     select(QStringLiteral("Other"));
     FForm->btnDelete->click();
-    QCOMPARE(stored(), QStringList({"templates=" + path("templates"), "Renamed=" + path("other")}));
-    QCOMPARE(rows(FForm->lvCatalogs), stored());
+    QCOMPARE(stored(*FOptions), QStringList({"templates=" + path("templates"), "Renamed=" + path("other")}));
+    QCOMPARE(rows(FForm->lvCatalogs), stored(*FOptions));
     QVERIFY(QFileInfo(path("other")).isDir());
     QVERIFY(FPrompter.questions.isEmpty());
 }
@@ -215,7 +213,7 @@ void TfrmOptionsTest::addRefusedByTheStore()
     QVERIFY(FForm->CatalogsChanged);
 
     // Cancelled at the catalog dialog: nothing reaches the store.
-    TfrmOptions form(nullptr, FPrompter);
+    TfrmOptions form(nullptr, FPrompter, *FOptions);
     form.RunCatalogEdit = [](TfrmCatalogEdit &) { return false; };
     form.btnAdd->click();
     QVERIFY(!form.CatalogsChanged);
@@ -223,14 +221,14 @@ void TfrmOptionsTest::addRefusedByTheStore()
 
 void TfrmOptionsTest::mergeDefaultIsStoredAtOnce()
 {
-    AppOptions->SetMergeTags(false);
-    TfrmOptions form(nullptr, FPrompter);
+    FOptions->SetMergeTags(false);
+    TfrmOptions form(nullptr, FPrompter, *FOptions);
     form.show();
     QTest::mouseClick(form.chMergeTags, Qt::LeftButton, {}, QPoint(5, form.chMergeTags->height() / 2));
     QVERIFY(form.chMergeTags->isChecked());
-    QVERIFY(AppOptions->GetMergeTags());
+    QVERIFY(FOptions->GetMergeTags());
     form.reject(); // the close box
-    QVERIFY(AppOptions->GetMergeTags());
+    QVERIFY(FOptions->GetMergeTags());
 }
 
 void TfrmOptionsTest::bracketsAndOutputFolderAtOk_data()
@@ -264,14 +262,14 @@ void TfrmOptionsTest::bracketsAndOutputFolderAtOk()
         QVERIFY(FPrompter.warnings.isEmpty());
         // Both brackets and the output folder, each stored on its own.
         QCOMPARE(FSettings->writes - writesBefore, 3);
-        QCOMPARE(AppOptions->ReadLeftBracket(), left);
-        QCOMPARE(AppOptions->ReadRightBracket(), right);
-        QCOMPARE(AppOptions->GetOutputFolder(), path("out"));
+        QCOMPARE(FOptions->ReadLeftBracket(), left);
+        QCOMPARE(FOptions->ReadRightBracket(), right);
+        QCOMPARE(FOptions->GetOutputFolder(), path("out"));
     } else {
         QCOMPARE(FPrompter.warnings, QStringList{"Brackets can not be blank."});
         QCOMPARE(FSettings->writes, writesBefore);
-        QCOMPARE(AppOptions->LeftBracket(), QStringLiteral("{{"));
-        QVERIFY(AppOptions->GetOutputFolder() != path("out"));
+        QCOMPARE(FOptions->LeftBracket(), QStringLiteral("{{"));
+        QVERIFY(FOptions->GetOutputFolder() != path("out"));
     }
 }
 
@@ -285,14 +283,14 @@ void TfrmOptionsTest::fillAllStoriesAtOk()
     QTest::keyClick(FForm->chFillAllStories, Qt::Key_Space);
     QVERIFY(FForm->chFillAllStories->isChecked());
     FForm->reject();
-    QVERIFY(!AppOptions->GetFillAllStories());
+    QVERIFY(!FOptions->GetFillAllStories());
 
-    TfrmOptions form(nullptr, FPrompter);
+    TfrmOptions form(nullptr, FPrompter, *FOptions);
     form.chFillAllStories->setChecked(true);
     form.btnOK->click();
     QCOMPARE(form.result(), int(QDialog::Accepted));
-    QVERIFY(AppOptions->GetFillAllStories());
-    TfrmOptions again(nullptr, FPrompter);
+    QVERIFY(FOptions->GetFillAllStories());
+    TfrmOptions again(nullptr, FPrompter, *FOptions);
     QVERIFY(again.chFillAllStories->isChecked());
 }
 
@@ -302,12 +300,12 @@ void TfrmOptionsTest::askEmptyTagsAtOk()
     QVERIFY(FForm->chAskEmptyTags->isChecked());
     FForm->chAskEmptyTags->setChecked(false);
     FForm->reject();
-    QVERIFY(AppOptions->GetAskEmptyTags());
-    TfrmOptions form(nullptr, FPrompter);
+    QVERIFY(FOptions->GetAskEmptyTags());
+    TfrmOptions form(nullptr, FPrompter, *FOptions);
     form.chAskEmptyTags->setChecked(false);
     form.btnOK->click();
-    QVERIFY(!AppOptions->GetAskEmptyTags());
-    TfrmOptions again(nullptr, FPrompter);
+    QVERIFY(!FOptions->GetAskEmptyTags());
+    TfrmOptions again(nullptr, FPrompter, *FOptions);
     QVERIFY(!again.chAskEmptyTags->isChecked());
 }
 
@@ -323,14 +321,14 @@ void TfrmOptionsTest::executeReportsOkAndCatalogChanges()
         form->btnOK->click();
     });
     bool changed = false;
-    QVERIFY(ExecuteOptionsDialog(nullptr, FPrompter, &changed));
+    QVERIFY(ExecuteOptionsDialog(nullptr, FPrompter, *FOptions, &changed));
     QVERIFY(changed);
 
     QTimer::singleShot(0, this, [] {
         if (QWidget *form = QApplication::activeModalWidget())
             form->close();
     });
-    QVERIFY(!ExecuteOptionsDialog(nullptr, FPrompter, &changed));
+    QVERIFY(!ExecuteOptionsDialog(nullptr, FPrompter, *FOptions, &changed));
     QVERIFY(!changed);
 }
 

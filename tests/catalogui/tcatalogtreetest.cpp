@@ -117,7 +117,6 @@ void TCatalogTreeTest::init()
         std::make_unique<TRegistry>(QStringLiteral("/mem/settings.json"),
                                     std::make_shared<TMemorySettingsFile>()),
         FPrompter, FDir->path());
-    AppOptions = FOptions.get();
 
     FWindow = std::make_unique<QWidget>();
     FWindow->resize(300, 500);
@@ -133,7 +132,6 @@ void TCatalogTreeTest::init()
 void TCatalogTreeTest::cleanup()
 {
     FWindow.reset();
-    AppOptions = nullptr;
     FOptions.reset();
     FDir.reset();
 }
@@ -166,9 +164,9 @@ QList<bool> TCatalogTreeTest::actionStates() const
 
 void TCatalogTreeTest::fillTreeFromTheSettings()
 {
-    AppOptions->GetCatalogs(); // writes the default catalog first
-    AppOptions->AddCatalog(QStringLiteral("Work"), path(QStringLiteral("work")));
-    FTree->FillTree();
+    FOptions->GetCatalogs(); // writes the default catalog first
+    FOptions->AddCatalog(QStringLiteral("Work"), path(QStringLiteral("work")));
+    FTree->FillTree(FOptions->GetCatalogs());
 
     QCOMPARE(FTree->topLevelItemCount(), 2);
     QTreeWidgetItem *first = FTree->topLevelItem(0);
@@ -190,7 +188,7 @@ void TCatalogTreeTest::fillTreeFromTheSettings()
     // A rebuild loses every expansion but the first root's.
     work->setExpanded(true);
     FTree->setCurrentItem(work);
-    FTree->FillTree();
+    FTree->FillTree(FOptions->GetCatalogs());
     QCOMPARE(FTree->currentItem(), FTree->topLevelItem(0));
     QVERIFY(!FTree->topLevelItem(1)->isExpanded());
 }

@@ -121,7 +121,7 @@ std::vector<TTemplateFinding> TemplateCheckTest::check(const QString &name, cons
 {
     TWordReport report;
     report.OpenDocument(DocxFixture::writeFile(FDir.filePath(name), bytes), false);
-    return CheckTemplate(report, lb, rb);
+    return CheckTemplate(report, {lb, rb});
 }
 
 void TemplateCheckTest::mainTextFindings_data()
@@ -226,13 +226,13 @@ void TemplateCheckTest::stopsWhereTheScanStops()
     TWordReport report;
     report.OpenDocument(DocxFixture::writeFile(FDir.filePath(QStringLiteral("s.docx")), docxOf(text)), false);
     TLabelsList labels;
-    report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    report.FindLabels(labels);
     QStringList found;
     for (const TWordLabel *label : labels)
         found << label->TagText;
     QCOMPARE(found, listed);
     const std::vector<TTemplateFinding> findings =
-        CheckTemplate(report, QStringLiteral("{{"), QStringLiteral("}}"));
+        CheckTemplate(report);
     const auto stopped = std::find_if(findings.cbegin(), findings.cend(), [](const TTemplateFinding &f) {
         return f.Kind == TFindingKind::Unclosed || f.Kind == TFindingKind::StrayClose;
     });
@@ -400,7 +400,7 @@ void TemplateCheckTest::everyPlaceFromLibreOffice()
     TWordReport report;
     report.OpenDocument(QfTest::fixturePath(fixture), false);
     const std::vector<TTemplateFinding> findings =
-        CheckTemplate(report, QStringLiteral("{{"), QStringLiteral("}}"));
+        CheckTemplate(report);
     const QList<QPair<QString, QString>> expected{
         {"case-clash", "{{Name}}” and “{{name}}"},
         {"outside-main-text", "{{HeadTag}}” is in a header"},
@@ -446,7 +446,7 @@ void TemplateCheckTest::allStoriesFromLibreOffice()
     TWordReport mainOnly;
     mainOnly.OpenDocument(path, false);
     TLabelsList mainLabels;
-    mainOnly.FindLabels(mainLabels, QStringLiteral("{{"), QStringLiteral("}}"));
+    mainOnly.FindLabels(mainLabels);
     QCOMPARE(distinctNames(mainLabels), (QStringList{"Name", "After", "name"}));
     const QString mainText = mainOnly.WordDoc()->Range().Text();
 
@@ -454,7 +454,7 @@ void TemplateCheckTest::allStoriesFromLibreOffice()
     report.SetAllStories(true);
     report.OpenDocument(path, false);
     TLabelsList labels;
-    report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    report.FindLabels(labels);
     QCOMPARE(distinctNames(labels),
              (QStringList{"Name", "After", "name", "HeadTag", "FootTag", "NoteTag", "BoxTag"}));
     QVERIFY(report.WordDoc()->Range().Text().startsWith(mainText));
@@ -463,7 +463,7 @@ void TemplateCheckTest::allStoriesFromLibreOffice()
                                            [&](const TWordLabel *l) { return l->TagText == headTag; });
     QVERIFY(!head->Font.Name.isEmpty() && head->Font.Size > 0);
 
-    std::vector<TTemplateFinding> findings = CheckTemplate(report, QStringLiteral("{{"), QStringLiteral("}}"));
+    std::vector<TTemplateFinding> findings = CheckTemplate(report);
     QVERIFY2(findings.size() == 2, qPrintable(describe(findings)));
     QCOMPARE(findings[1].Kind, TFindingKind::OutsideMainText);
     QVERIFY2(findings[1].Message.contains(QStringLiteral("{{CommentTag}}” is in a comment")),
@@ -487,7 +487,7 @@ void TemplateCheckTest::allStoriesFromLibreOffice()
     built.SetAllStories(true);
     built.OpenDocument(options.OutputPath, false);
     TLabelsList left;
-    QVERIFY(!built.FindLabels(left, QStringLiteral("{{"), QStringLiteral("}}")));
+    QVERIFY(!built.FindLabels(left));
     const QString text = built.WordDoc()->Range().Text();
     for (const char *value : {"HeadTag value", "FootTag value", "NoteTag value", "BoxTag value", "After value"})
         QVERIFY2(text.contains(QLatin1String(value)), qPrintable(text));

@@ -41,7 +41,7 @@ private:
 void FindingsPanelTest::init()
 {
     FPrompter = TScriptedPrompter();
-    FArea = std::make_unique<TWorkArea>(FPrompter, nullptr);
+    FArea = std::make_unique<TWorkArea>(FPrompter, nullptr, nullptr);
     FArea->resize(800, 600);
     FArea->show();
     QApplication::setActiveWindow(FArea.get());

@@ -94,8 +94,8 @@ void CliSafetyTest::fullDiskKeepsExistingOutput()
     {
         const TFileWriteCallsOverride failing(calls);
         const QStringList args{QfTest::fixturePath(templateName), QStringLiteral("-o"), output};
-        run = command == QLatin1String("rtf") ? runInProcess(&RunRtf, args)
-                                              : runInProcess(&RunBuild, args + QStringList{"--set", "Name=Ann"});
+        run = command == QLatin1String("rtf") ? runInProcess(&RunRtfCommand, args)
+                                              : runInProcess(&RunBuildCommand, args + QStringList{"--set", "Name=Ann"});
     }
     QCOMPARE(run.Status, 1);
     QVERIFY2(!run.Out.contains(QStringLiteral("Wrote")), qPrintable(run.Out));
@@ -106,7 +106,7 @@ void CliSafetyTest::fullDiskKeepsExistingOutput()
 
     // The same command on a disk with room writes the document.
     const QStringList args{QfTest::fixturePath(templateName), QStringLiteral("-o"), output};
-    run = command == QLatin1String("rtf") ? runInProcess(&RunRtf, args) : runInProcess(&RunBuild, args);
+    run = command == QLatin1String("rtf") ? runInProcess(&RunRtfCommand, args) : runInProcess(&RunBuildCommand, args);
     QVERIFY2(run.Status == 0, qPrintable(run.Err));
     QVERIFY(readAll(output) != good);
     QCOMPARE(everything(folder), QStringList{outputName});
@@ -123,7 +123,7 @@ void CliSafetyTest::batchOnFullDisk()
     const QString template_ = QfTest::fixturePath(QStringLiteral("cli-pandoc.docx"));
     // What one document takes: one built on a disk with room.
     const QString probe = FDir.filePath(QStringLiteral("probe.docx"));
-    QCOMPARE(runInProcess(&RunBuild, {template_, QStringLiteral("-o"), probe, "--set", "Name=Ann"}).Status, 0);
+    QCOMPARE(runInProcess(&RunBuildCommand, {template_, QStringLiteral("-o"), probe, "--set", "Name=Ann"}).Status, 0);
     const qint64 size = QFileInfo(probe).size();
 
     TFailingWriteCalls calls(2 * size + size / 2);
@@ -131,7 +131,7 @@ void CliSafetyTest::batchOnFullDisk()
     {
         const TFileWriteCallsOverride failing(calls);
         // One job, so that the rows meet the full disk in their order.
-        run = runInProcess(&RunBatch, {template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"), folder,
+        run = runInProcess(&RunBatchCommand, {template_, QStringLiteral("--csv"), csv, QStringLiteral("-o"), folder,
                                        QStringLiteral("--jobs"), QStringLiteral("1")});
     }
     QCOMPARE(run.Status, 1);
@@ -173,7 +173,7 @@ void CliSafetyTest::batchSyncsBeforeDelivering()
     TRun run;
     {
         const TFileWriteCallsOverride failing(calls);
-        run = runInProcess(&RunBatch, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("--csv"),
+        run = runInProcess(&RunBatchCommand, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("--csv"),
                                        csv, QStringLiteral("-o"), folder, QStringLiteral("--jobs"), jobs});
     }
     QCOMPARE(run.Status, 1);
@@ -240,7 +240,7 @@ void CliSafetyTest::batchNeverWritesTheTemplate()
     QVERIFY(QFile::link(QStringLiteral("T.docx"), folder + QStringLiteral("/L.docx")));
     const QString csv = FDir.filePath(QStringLiteral("beside.csv"));
     writeFile(csv, "Name,File\nAnn,T\nBo,L\n");
-    const TRun run = runInProcess(&RunBatch, {folder + QStringLiteral("/T.docx"), QStringLiteral("--csv"), csv,
+    const TRun run = runInProcess(&RunBatchCommand, {folder + QStringLiteral("/T.docx"), QStringLiteral("--csv"), csv,
                                               QStringLiteral("-o"), folder, QStringLiteral("--name"),
                                               QStringLiteral("{File}")});
     QVERIFY2(run.Status == 0, qPrintable(run.Err));
@@ -267,7 +267,7 @@ void CliSafetyTest::valuesKeepTheirCharactersAndDigits()
     const QString values = FDir.filePath(QStringLiteral("values.json"));
     writeFile(values, R"({"Name": "x\ud800y \udc00z", "Big": 12345678901234567890, "Small": -1.50e3})");
     const QString path = FDir.filePath(output);
-    const TRun run = runInProcess(&RunBuild, {QfTest::fixturePath(template_), QStringLiteral("-o"), path,
+    const TRun run = runInProcess(&RunBuildCommand, {QfTest::fixturePath(template_), QStringLiteral("-o"), path,
                                    QStringLiteral("--values"), values});
     QVERIFY2(run.Status == 0, qPrintable(run.Err));
     const QString text = OpenDocumentBackend(path)->Text();
@@ -284,12 +284,12 @@ void CliSafetyTest::bigNumbersKeptAsSpelled()
     const QString values = FDir.filePath(QStringLiteral("numbers.json"));
     writeFile(values, R"({"Name": 12345678901234567890, "Other": [1], "Third": "-2"})");
     const QString path = FDir.filePath(QStringLiteral("numbers.docx"));
-    TRun run = runInProcess(&RunBuild, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"),
+    TRun run = runInProcess(&RunBuildCommand, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"),
                                         path, QStringLiteral("--values"), values});
     QCOMPARE(run.Status, 1); // the array is no text
     QVERIFY2(run.Err.contains(QStringLiteral("tag \"Other\": the value is not text")), qPrintable(run.Err));
     writeFile(values, R"({"Name": 12345678901234567890, "Third": "-2", "Fourth": 1e2})");
-    run = runInProcess(&RunBuild, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"), path,
+    run = runInProcess(&RunBuildCommand, {QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"), path,
                                    QStringLiteral("--values"), values});
     QVERIFY2(run.Status == 0, qPrintable(run.Err));
     QVERIFY(OpenDocumentBackend(path)->Text().contains(QStringLiteral("Dear 12345678901234567890,")));

@@ -142,7 +142,7 @@ void InterruptTest::staleWorkFoldersCleared()
 
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
-    const int status = RunBatch({QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("--csv"), csv,
+    const int status = RunBatchCommand({QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("--csv"), csv,
                                  QStringLiteral("-o"), folder},
                                 out, err);
     ::close(fd);

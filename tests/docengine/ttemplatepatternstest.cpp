@@ -87,7 +87,7 @@ QString buildFilled(const QString &path, const QString &out, bool merged, bool w
     TWordReport scan;
     scan.SetAllStories(allStories);
     scan.OpenDocument(path, false);
-    scan.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    scan.FindLabels(labels);
     scan.CloseDocument();
     TBuildOptions options;
     options.TemplateFileName = path;
@@ -347,7 +347,7 @@ void TTemplatePatternsTest::mergedBuildGivesTheFirstOccurrencesFormat()
     TLabelsList labels;
     TWordReport scan;
     scan.OpenDocument(path, false);
-    scan.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    scan.FindLabels(labels);
     QCOMPARE(labels.Count(), 7);
     QVERIFY(labels[0]->Font.Style.testFlag(TFontStyle::Bold));
     QVERIFY(!labels[6]->Font.Style.testFlag(TFontStyle::Bold));
@@ -374,7 +374,7 @@ void TTemplatePatternsTest::readsFirstOfAlternateFontNames()
     TLabelsList labels;
     TWordReport scan;
     scan.OpenDocument(path, false);
-    scan.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    scan.FindLabels(labels);
     QCOMPARE(labels.Count(), 1);
     QCOMPARE(labels[0]->Font.Name, QStringLiteral("Liberation Serif"));
 }

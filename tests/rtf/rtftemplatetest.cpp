@@ -24,7 +24,7 @@ void TRtfTemplateTest::scanAndBuild()
     TWordReport report;
     report.OpenDocument(QfTest::fixturePath(QStringLiteral("rtf-libreoffice.rtf")), false);
     TLabelsList labels;
-    QVERIFY(report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}")));
+    QVERIFY(report.FindLabels(labels));
     QStringList found;
     for (qsizetype i = 0; i < labels.Count(); ++i)
         found << labels[i]->TagText;

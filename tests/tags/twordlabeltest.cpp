@@ -58,7 +58,7 @@ void TWordLabelTest::derivesName()
     QFETCH(QString, name);
 
     TWordLabel label;
-    label.SetTagText(text, left, right);
+    label.SetTagText(text, {left, right});
     QCOMPARE(label.TagText, text);
     QCOMPARE(label.TagName, name);
 }

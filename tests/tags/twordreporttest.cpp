@@ -37,7 +37,7 @@ QString describe(const TLabelsList &list)
 TWordLabel label(const QString &tagText)
 {
     TWordLabel l;
-    l.SetTagText(tagText, QStringLiteral("{{"), QStringLiteral("}}"));
+    l.SetTagText(tagText);
     l.Font = TFontSpec{QStringLiteral("Arial"), 12, {}, clBlack};
     return l;
 }
@@ -121,7 +121,7 @@ void TWordReportTest::scans()
     TWordReport report;
     open(report, text);
     TLabelsList list;
-    QCOMPARE(report.FindLabels(list, lb, rb), !labels.isEmpty());
+    QCOMPARE(report.FindLabels(list, {lb, rb}), !labels.isEmpty());
     QCOMPARE(describe(list), labels);
 }
 
@@ -141,7 +141,7 @@ void TWordReportTest::readsFormatting()
     doc->format(14, 19, [](TFakeBackend::TChar &c) { c.Strike = 1; c.Color = 0xFF000000 + 5; });
 
     TLabelsList list;
-    QVERIFY(report.FindLabels(list, QStringLiteral("{{"), QStringLiteral("}}")));
+    QVERIFY(report.FindLabels(list));
     QCOMPARE(list.Count(), 3);
     const TWordLabel *a = list[0];
     QCOMPARE(a->Font.Name, QStringLiteral("Georgia"));
@@ -258,7 +258,7 @@ void TWordReportTest::writesOnlyWhatChanges()
     TFakeBackend *doc = open(report, QStringLiteral("x {{A}} {{B}}"));
     doc->format(8, 13, [](TFakeBackend::TChar &c) { c.Bold = 1; c.Underline = 3; });
     TLabelsList labels;
-    report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    report.FindLabels(labels);
     labels[1]->Font.Style |= TFontStyle::Italic;
     report.ReplaceLabel(*labels[0], QStringLiteral("a"), true);
     report.ReplaceLabel(*labels[1], QStringLiteral("b"), true);
@@ -300,14 +300,14 @@ void TWordReportTest::bracketsPairWithinStories()
     TWordReport whole;
     TLabelsList before;
     open(whole, text);
-    whole.FindLabels(before, QStringLiteral("{{"), QStringLiteral("}}"));
+    whole.FindLabels(before);
     QCOMPARE(before[0]->TagText, QStringLiteral("{{Open\rB {{Tag}}"));
 
     TWordReport report;
     TFakeBackend *doc = open(report, text);
     doc->storyStarts = {9, 19};
     TLabelsList labels;
-    report.FindLabels(labels, QStringLiteral("{{"), QStringLiteral("}}"));
+    report.FindLabels(labels);
     QCOMPARE(describe(labels), QStringLiteral("{{Tag}}|Tag|1;{{Tag}}|Tag|2"));
 
     report.ReplaceLabel(label(QStringLiteral("{{Tag}}\r{{Tag}}")), QStringLiteral("x"), true);
@@ -370,14 +370,14 @@ void TWordReportTest::refusesMoreTagsThanTheCeiling()
         TWordReport report;
         open(report, tags);
         TLabelsList list;
-        QVERIFY(report.FindLabels(list, QStringLiteral("{{"), QStringLiteral("}}")));
+        QVERIFY(report.FindLabels(list));
         QCOMPARE(list.Count(), TWordReport::kMaxTags);
     }
     TWordReport report;
     open(report, tags + QStringLiteral("{{B}}"));
     TLabelsList list;
     try {
-        report.FindLabels(list, QStringLiteral("{{"), QStringLiteral("}}"));
+        report.FindLabels(list);
         QFAIL("a template beyond the ceiling was scanned");
     } catch (const EWordError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("holds %1 tags, more than").arg(TWordReport::kMaxTags + 1)),

@@ -124,7 +124,7 @@ void TfrmMDIMainTest::firstStart()
     QCOMPARE(window->windowTitle(), QStringLiteral("Quillform"));
     QVERIFY(FPrompter.errors.isEmpty());
     QVERIFY(window->Database());
-    QVERIFY(AppOptions);
+    QVERIFY(window->Options());
     QVERIFY(window->RecentFiles().isEmpty());
     QVERIFY(QFileInfo(FDir.filePath(QStringLiteral("templates"))).isDir());
     QVERIFY(!window->chMergeTags->isChecked());
@@ -134,7 +134,6 @@ void TfrmMDIMainTest::firstStart()
     QVERIFY2(window->HelpWindow->Browser->toPlainText().contains(QStringLiteral("help/index.html")),
              qPrintable(window->HelpWindow->Browser->toPlainText()));
     window.reset();
-    QVERIFY(!AppOptions);
 }
 
 void TfrmMDIMainTest::missingDatabaseIsReported()
@@ -172,8 +171,8 @@ void TfrmMDIMainTest::installedSystemWide()
                                                  std::make_unique<TRegistry>(SettingsPath, FSettings));
     QVERIFY2(FPrompter.errors.isEmpty(), qPrintable(FPrompter.errors.join(QLatin1Char('\n'))));
     QVERIFY(window->Database());
-    QCOMPARE(AppOptions->GetDBPath(), dataHome + QStringLiteral("/quillform/qlform_db.db"));
-    QCOMPARE(AppOptions->GetCatalogs().first().Path, dataHome + QStringLiteral("/quillform/templates"));
+    QCOMPARE(window->Options()->GetDBPath(), dataHome + QStringLiteral("/quillform/qlform_db.db"));
+    QCOMPARE(window->Options()->GetCatalogs().first().Path, dataHome + QStringLiteral("/quillform/templates"));
     QTreeWidgetItem *root = window->TemplsTree->topLevelItem(0);
     root->setExpanded(true);
     QCOMPARE(root->childCount(), 1);
@@ -447,7 +446,7 @@ void TfrmMDIMainTest::buildShowsWhereTheDocumentWent()
                             window->actionSaveValues, window->actionClosePage, window->actionCloseAllPage})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     const QString out = FDir.filePath(QStringLiteral("out"));
-    AppOptions->SetOutputFolder(out);
+    window->Options()->SetOutputFolder(out);
     window->OpenTemplate(templatePath(QStringLiteral("Letter.docx")));
     QVERIFY(window->actionBuild->isEnabled());
     QVERIFY(window->actionClosePage->isEnabled());
@@ -534,7 +533,7 @@ void TfrmMDIMainTest::typedValuesAreNotLostUnasked()
     QCOMPARE(values().first(), QStringLiteral("Jane"));
     window->actionClosePage->trigger();
     QCOMPARE(window->WorkPages()->count(), 0);
-    AppOptions->SetOutputFolder(FDir.filePath(QStringLiteral("out")));
+    window->Options()->SetOutputFolder(FDir.filePath(QStringLiteral("out")));
     window->OpenTemplate(path);
     grid = window->CurrentWorkPage()->Area()->WorkGrid;
     for (int r = 1; r < grid->RowCount(); ++r)

@@ -92,14 +92,13 @@ void TWorkPageTest::initTestCase()
     FOptions->SetOutputFolder(FOutput.filePath(QStringLiteral("built")));
     // Most tests build with tags left empty; one turns the question on.
     FOptions->SetAskEmptyTags(false);
-    AppOptions = FOptions.get();
 }
 
 void TWorkPageTest::init()
 {
     FPrompter = TScriptedPrompter();
     FDesktop.opened.clear();
-    FPage = std::make_unique<TWorkPage>(FPrompter, &FDesktop, nullptr);
+    FPage = std::make_unique<TWorkPage>(FPrompter, &FDesktop, nullptr, FOptions.get());
     FPage->resize(800, 600);
     FPage->show();
 }
@@ -172,7 +171,7 @@ void TWorkPageTest::repeatedLoadAndNoTags()
     QCOMPARE(grid().Cell(2, 1), QStringLiteral("kept"));
 
     FPrompter.messages.clear();
-    TWorkPage empty(FPrompter, &FDesktop, nullptr);
+    TWorkPage empty(FPrompter, &FDesktop, nullptr, FOptions.get());
     QTemporaryDir dir;
     const QString plain = dir.filePath(QStringLiteral("plain.rtf"));
     QFile file(plain);
@@ -275,7 +274,7 @@ void TWorkPageTest::mergeSwitchKeepsValues()
 
 void TWorkPageTest::formattingTheCurrentTag()
 {
-    TWorkPage empty(FPrompter, &FDesktop, nullptr);
+    TWorkPage empty(FPrompter, &FDesktop, nullptr, FOptions.get());
     empty.ToggleTagBold(); // no tag: nothing happens
     QVERIFY(!empty.SelectedTag());
 
@@ -488,8 +487,8 @@ void TWorkPageTest::fillsOtherStoriesWhenAsked_data()
 void TWorkPageTest::fillsOtherStoriesWhenAsked()
 {
     QFETCH(QString, fixture);
-    AppOptions->SetFillAllStories(true);
-    const auto restore = qScopeGuard([] { AppOptions->SetFillAllStories(false); });
+    FOptions->SetFillAllStories(true);
+    const auto restore = qScopeGuard([this] { FOptions->SetFillAllStories(false); });
     load(fixture, true);
     QCOMPARE(column(grid(), 1),
              (QStringList{"Name", "After", "name", "HeadTag", "FootTag", "NoteTag", "BoxTag"}));

@@ -8,18 +8,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-TQFOptions *AppOptions = nullptr;
-
-QString CurrentLeftBracket()
-{
-    return AppOptions ? AppOptions->LeftBracket() : QStringLiteral("{{");
-}
-
-QString CurrentRightBracket()
-{
-    return AppOptions ? AppOptions->RightBracket() : QStringLiteral("}}");
-}
-
 namespace {
 const QString ValueDBPath = QStringLiteral("DBPath");
 const QString ValueLeftBracket = QStringLiteral("LeftBracket");
@@ -44,8 +32,8 @@ TQFOptions::TQFOptions(std::unique_ptr<TRegistry> registry, IPrompter &prompter,
       FExecutableFolder(Paths::withTrailingSeparator(
           executableFolder.isEmpty() ? Paths::executableFolder() : executableFolder))
 {
-    FLeftBracket = ReadLeftBracket();
-    FRightBracket = ReadRightBracket();
+    FBrackets.Left = ReadLeftBracket();
+    FBrackets.Right = ReadRightBracket();
 }
 
 TQFOptions::~TQFOptions() = default;
@@ -70,24 +58,24 @@ QString TQFOptions::readBracket(const QString &name, const QString &defaultValue
 
 QString TQFOptions::ReadLeftBracket()
 {
-    return readBracket(ValueLeftBracket, QStringLiteral("{{"));
+    return readBracket(ValueLeftBracket, TBrackets().Left);
 }
 
 QString TQFOptions::ReadRightBracket()
 {
-    return readBracket(ValueRightBracket, QStringLiteral("}}"));
+    return readBracket(ValueRightBracket, TBrackets().Right);
 }
 
 void TQFOptions::SetLeftBracket(const QString &value)
 {
-    FLeftBracket = value;
+    FBrackets.Left = value;
     openKey(MainKey);
     FRegistry->WriteString(ValueLeftBracket, value);
 }
 
 void TQFOptions::SetRightBracket(const QString &value)
 {
-    FRightBracket = value;
+    FBrackets.Right = value;
     openKey(MainKey);
     FRegistry->WriteString(ValueRightBracket, value);
 }
@@ -119,8 +107,11 @@ QString TQFOptions::GetOutputFolder()
 {
     openKey(MainKey);
     const QString stored = FRegistry->ReadString(ValueOutputFolder);
-    if (!stored.isEmpty())
-        return stored;
+    return stored.isEmpty() ? DefaultOutputFolder() : stored;
+}
+
+QString TQFOptions::DefaultOutputFolder()
+{
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tags/tbrackets.h"
+
 #include <QList>
 #include <QString>
 
@@ -37,8 +39,9 @@ public:
 
     TRegistry &Registry() { return *FRegistry; }
 
-    const QString &LeftBracket() const { return FLeftBracket; }
-    const QString &RightBracket() const { return FRightBracket; }
+    const TBrackets &Brackets() const { return FBrackets; }
+    const QString &LeftBracket() const { return FBrackets.Left; }
+    const QString &RightBracket() const { return FBrackets.Right; }
     void SetLeftBracket(const QString &value);
     void SetRightBracket(const QString &value);
     QString ReadLeftBracket();
@@ -49,9 +52,12 @@ public:
 
     QString GetDBPath();
 
-    // Folder that built documents are written into; default: the user's
-    // documents folder followed by "/Quillform".
+    // Folder that built documents are written into; DefaultOutputFolder()
+    // unless the user chose another.
     QString GetOutputFolder();
+    // The user's documents folder (or, without one, the home folder)
+    // followed by "/Quillform".
+    static QString DefaultOutputFolder();
     void SetOutputFolder(const QString &value);
 
     // Whether the scan and the build also cover headers, footers, notes and
@@ -98,14 +104,5 @@ private:
     std::unique_ptr<TRegistry> FRegistry;
     IPrompter &FPrompter;
     QString FExecutableFolder;
-    QString FLeftBracket;
-    QString FRightBracket;
+    TBrackets FBrackets;
 };
-
-// The one instance while the program runs; set by the main window (or the
-// program's start-up), cleared before it is freed. Null in the command-line tool.
-extern TQFOptions *AppOptions;
-
-// The brackets of AppOptions, or the defaults "{{" and "}}" without it.
-QString CurrentLeftBracket();
-QString CurrentRightBracket();

@@ -366,18 +366,16 @@ private:
 
 } // namespace
 
-std::vector<TTemplateFinding> CheckTemplate(TWordDocument &document, const QString &leftBracket,
-                                            const QString &rightBracket)
+std::vector<TTemplateFinding> CheckTemplate(TWordDocument &document, const TBrackets &brackets)
 {
-    if (leftBracket.isEmpty() || rightBracket.isEmpty())
+    if (brackets.Left.isEmpty() || brackets.Right.isEmpty())
         return {};
-    return TChecker(document, leftBracket, rightBracket).run();
+    return TChecker(document, brackets.Left, brackets.Right).run();
 }
 
-std::vector<TTemplateFinding> CheckTemplate(TWordReport &report, const QString &leftBracket,
-                                            const QString &rightBracket)
+std::vector<TTemplateFinding> CheckTemplate(TWordReport &report, const TBrackets &brackets)
 {
     if (!report.WordDoc() || !report.WordDoc()->IsOpen())
         throw EWordError(WordConst::ErrBadFile, QStringLiteral("No document is open"));
-    return CheckTemplate(*report.WordDoc(), leftBracket, rightBracket);
+    return CheckTemplate(*report.WordDoc(), brackets);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tags/tbrackets.h"
+
 #include <QString>
 
 #include <vector>
@@ -42,7 +44,5 @@ QString FindingKindName(TFindingKind kind);
 // parts; those parts are left unchecked when they cannot be read. Nothing
 // is found with a blank bracket. The document is not changed. Throws
 // EWordError when no document is open.
-std::vector<TTemplateFinding> CheckTemplate(TWordReport &report, const QString &leftBracket,
-                                            const QString &rightBracket);
-std::vector<TTemplateFinding> CheckTemplate(TWordDocument &document, const QString &leftBracket,
-                                            const QString &rightBracket);
+std::vector<TTemplateFinding> CheckTemplate(TWordReport &report, const TBrackets &brackets = {});
+std::vector<TTemplateFinding> CheckTemplate(TWordDocument &document, const TBrackets &brackets = {});

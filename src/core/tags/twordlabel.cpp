@@ -1,7 +1,5 @@
 #include "tags/twordlabel.h"
 
-#include "settings/tqfoptions.h"
-
 #include <string_view>
 
 namespace {
@@ -38,14 +36,8 @@ QString TWordLabel::DeriveTagName(const QString &text, const QString &leftBracke
     return text.mid(qMax<qsizetype>(start, 1) - 1, count);
 }
 
-void TWordLabel::SetTagText(const QString &text, const QString &leftBracket,
-                            const QString &rightBracket)
+void TWordLabel::SetTagText(const QString &text, const TBrackets &brackets)
 {
     TagText = text;
-    TagName = DeriveTagName(text, leftBracket, rightBracket);
-}
-
-void TWordLabel::SetTagText(const QString &text)
-{
-    SetTagText(text, CurrentLeftBracket(), CurrentRightBracket());
+    TagName = DeriveTagName(text, brackets.Left, brackets.Right);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tags/tbrackets.h"
 #include "tags/tfontspec.h"
 
 #include <QString>
@@ -14,9 +15,7 @@ public:
     int Occurrence = 1;
 
     // Stores the text and derives TagName with the given brackets.
-    void SetTagText(const QString &text, const QString &leftBracket, const QString &rightBracket);
-    // The same with the brackets of AppOptions ("{{" and "}}" when there is none).
-    void SetTagText(const QString &text);
+    void SetTagText(const QString &text, const TBrackets &brackets = {});
     void SetHighlightColor(TColor color) { HighlightColor = color; }
 
     // The name between the first left bracket and the first "<%" (or, without

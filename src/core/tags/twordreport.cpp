@@ -5,7 +5,6 @@
 #include "docengine/trtfwriter.h"
 #include "platform/idesktop.h"
 #include "platform/wellformedtext.h"
-#include "settings/tqfoptions.h"
 #include "tags/documentbuild.h"
 #include "tags/highlightpalette.h"
 #include "tags/tlabelslist.h"
@@ -114,13 +113,10 @@ void TWordReport::OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool vi
     FPending.clear();
 }
 
-bool TWordReport::FindLabels(TLabelsList &list)
+bool TWordReport::FindLabels(TLabelsList &list, const TBrackets &brackets)
 {
-    return FindLabels(list, CurrentLeftBracket(), CurrentRightBracket());
-}
-
-bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString &rb)
-{
+    const QString &lb = brackets.Left;
+    const QString &rb = brackets.Right;
     flushReplacements();
     TWordDocument &doc = openDocument();
     if (lb.isEmpty() || rb.isEmpty())
@@ -148,7 +144,7 @@ bool TWordReport::FindLabels(TLabelsList &list, const QString &lb, const QString
         if (range.Find().Execute(tag)) {
             const TCharFormat format = doc.Backend().Format(range.Start(), range.End());
             auto *label = new TWordLabel;
-            label->SetTagText(tag, lb, rb);
+            label->SetTagText(tag, brackets);
             label->Font.Name = format.Name;
             label->Font.Size = format.Size;
             TFontStyles style;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docengine/tworddocument.h"
+#include "tags/tbrackets.h"
 
 #include <QList>
 #include <QString>
@@ -46,11 +47,9 @@ public:
     // Takes a document that is already open in memory, as OpenDocument would.
     void OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool visible);
     // Appends one label per tag occurrence of the document's text, in
-    // document order, with the brackets of AppOptions (or the ones given);
-    // brackets pair within each story. True when the list is not empty
-    // afterwards.
-    bool FindLabels(TLabelsList &list);
-    bool FindLabels(TLabelsList &list, const QString &leftBracket, const QString &rightBracket);
+    // document order; brackets pair within each story. True when the list
+    // is not empty afterwards.
+    bool FindLabels(TLabelsList &list, const TBrackets &brackets = {});
     // Replaces the first remaining occurrence of the label's tag text, or
     // every one, by value with the label's formatting. Text inserted by an
     // earlier call is never searched again.

@@ -6,6 +6,7 @@
 #include "platform/tregistry.h"
 #include "support/qtdesktop.h"
 #include "support/qtprompter.h"
+#include "support/showingerrors.h"
 #include "support/version.h"
 
 #include <QApplication>
@@ -98,12 +99,10 @@ int main(int argc, char *argv[])
     for (const QString &path : args) {
         if (path.startsWith(QLatin1Char('-')))
             continue;
-        try {
+        RunShowingErrors(prompter, [&] {
             window.OpenTemplate(QFileInfo(path).absoluteFilePath());
             window.AddRecentFile(QFileInfo(path).absoluteFilePath());
-        } catch (const std::exception &e) {
-            prompter.showError(QString::fromUtf8(e.what()));
-        }
+        });
     }
     return app.exec();
 }

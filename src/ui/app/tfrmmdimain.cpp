@@ -16,6 +16,7 @@
 #include "platform/tregistry.h"
 #include "profiles/tfrmprofiles.h"
 #include "settings/tfrmoptions.h"
+#include "support/showingerrors.h"
 #include "support/tfrmabout.h"
 #include "support/thelpwindow.h"
 #include "settings/tqfoptions.h"
@@ -509,20 +510,20 @@ void TfrmMDIMain::startUp()
         auto registry = FRegistryForStart ? std::move(FRegistryForStart) : TQFOptions::openDefaultRegistry();
         const QString notice = registry->recoveryNotice();
         FOptions = std::make_unique<TQFOptions>(std::move(registry), FPrompter, FExecutableFolder);
-        AppOptions = FOptions.get();
-        TLibreOfficeConverter::SetSingleTimeoutMs(AppOptions->GetConverterTimeLimit() * 1000);
+        CatalogOps->SetOptions(FOptions.get());
+        TLibreOfficeConverter::SetSingleTimeoutMs(FOptions->GetConverterTimeLimit() * 1000);
         if (!notice.isEmpty())
             FPrompter.showMessage(notice);
-        actMergeLabels->setChecked(AppOptions->GetMergeTags());
+        actMergeLabels->setChecked(FOptions->GetMergeTags());
         FApplyFormat = true;
         actFontName->FillFontList();
         LoadRecentFiles();
         FillTree();
         QDir().mkpath(FCatalogFolder);
-        FDatabase = std::make_unique<TSQLiteDB>(AppOptions->GetDBPath(), true);
+        FDatabase = std::make_unique<TSQLiteDB>(FOptions->GetDBPath(), true);
         FillProfiles();
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(ErrorText(e));
     }
 }
 
@@ -532,13 +533,13 @@ void TfrmMDIMain::shutDown()
         return;
     FShutDown = true;
     try {
-        if (AppOptions)
+        if (FOptions)
             SaveRecentFiles();
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(ErrorText(e));
     }
     FDatabase.reset();
-    AppOptions = nullptr;
+    CatalogOps->SetOptions(nullptr);
     FOptions.reset();
 }
 
@@ -571,7 +572,7 @@ void TfrmMDIMain::guarded(const std::function<void()> &work)
     try {
         work();
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(ErrorText(e));
     }
     updateBusyState();
 }
@@ -597,7 +598,7 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
     // gone since: no page for it.
     if (!QFileInfo(path).isFile())
         throw Exception(tr("%1 does not exist any more.").arg(QDir::toNativeSeparators(path)));
-    auto *page = new TWorkPage(FPrompter, &FDesktop, FDatabase.get(), pcWorkPages);
+    auto *page = new TWorkPage(FPrompter, &FDesktop, FDatabase.get(), FOptions.get(), pcWorkPages);
     page->setAutoFillBackground(true);
     QPalette palette = page->palette();
     palette.setColor(QPalette::Window, QColor(0xD2, 0xE3, 0xFA));
@@ -734,7 +735,7 @@ bool TfrmMDIMain::mayClosePage(TWorkPage *page)
     try {
         return page->SaveValues();
     } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
+        showError(ErrorText(e));
         return false;
     }
 }
@@ -855,7 +856,7 @@ void TfrmMDIMain::onCatalogEntryRemoved(const QString &path)
 
 void TfrmMDIMain::LoadRecentFiles()
 {
-    TRegistry &registry = AppOptions->Registry();
+    TRegistry &registry = FOptions->Registry();
     if (!registry.OpenKey(TQFOptions::RecentKey, false))
         return;
     for (const QString &name : registry.GetValueNames()) {
@@ -873,7 +874,7 @@ void TfrmMDIMain::LoadRecentFiles()
 
 void TfrmMDIMain::SaveRecentFiles()
 {
-    TRegistry &registry = AppOptions->Registry();
+    TRegistry &registry = FOptions->Registry();
     registry.OpenKey(TQFOptions::RecentKey, true);
     const QStringList paths = RecentFiles();
     for (int i = 0; i < paths.size(); ++i)
@@ -922,7 +923,9 @@ void TfrmMDIMain::AutoFill()
 
 void TfrmMDIMain::FillTree()
 {
-    TemplsTree->FillTree();
+    TemplsTree->clear();
+    if (FOptions)
+        TemplsTree->FillTree(FOptions->GetCatalogs());
 }
 
 void TfrmMDIMain::LoadSelectedTemplate()
@@ -938,11 +941,11 @@ void TfrmMDIMain::LoadSelectedTemplate()
 void TfrmMDIMain::actionOptionsExecute()
 {
     bool catalogsChanged = false;
-    if (!ExecuteOptionsDialog(this, FPrompter, &catalogsChanged))
+    if (!FOptions || !ExecuteOptionsDialog(this, FPrompter, *FOptions, &catalogsChanged))
         return;
     if (catalogsChanged)
-        TemplsTree->FillTree();
-    const bool merge = AppOptions->GetMergeTags();
+        FillTree();
+    const bool merge = FOptions->GetMergeTags();
     if (actMergeLabels->isChecked() != merge) {
         actMergeLabels->setChecked(merge);
         if (TWorkPage *page = CurrentWorkPage())

@@ -28,10 +28,11 @@ class TFontNameCombo;
 class TFontSizeBox;
 class TfrmColorInput;
 class THelpWindow;
+class TQFOptions;
 
 // The program's main window: the catalog tree, the toolbars, the tabs of
-// work pages, the menus and the status bar. It owns the settings
-// (AppOptions) and the profile database connection.
+// work pages, the menus and the status bar. It owns the settings, which it
+// hands to what it creates, and the profile database connection.
 class TfrmMDIMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -51,6 +52,8 @@ public:
 
     TWorkPage *CurrentWorkPage() const;
     TSQLiteDB *Database() const { return FDatabase.get(); }
+    // Null until start-up has read them, and after shut-down.
+    TQFOptions *Options() const { return FOptions.get(); }
     QTabWidget *WorkPages() const { return pcWorkPages; }
     QMenu *RecentMenu() const { return OpenrecentItem; }
     // The recent entries, oldest first.
@@ -175,7 +178,7 @@ private:
     QString FExecutableFolder;
     QString FHelpFile;      // relative paths are taken from the current folder when used
     QString FCatalogFolder; // created at start-up when missing
-    std::unique_ptr<class TQFOptions> FOptions;
+    std::unique_ptr<TQFOptions> FOptions;
     std::unique_ptr<TSQLiteDB> FDatabase;
     bool FApplyFormat = true;
     QWidget *FTreePanel = nullptr;

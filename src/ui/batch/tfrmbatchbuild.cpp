@@ -7,6 +7,7 @@
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "settings/tqfoptions.h"
+#include "support/showingerrors.h"
 #include "tags/tagvalues.h"
 #include "tags/tlabelslist.h"
 #include "tags/twordlabel.h"
@@ -66,14 +67,15 @@ int profileCount(TSQLiteDB *database)
 
 TfrmBatchBuild::TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFolder &folder, TBatchJob job,
                                const QStringList &tagNames, TSQLiteDB *database, const QString &outputFolder,
-                               QWidget *parent)
+                               TQFOptions *options, QWidget *parent)
     : QDialog(parent),
       FPrompter(prompter),
       FDesktop(desktop),
       FFolder(folder),
       FJob(std::move(job)),
       FTagNames(tagNames),
-      FDatabase(database)
+      FDatabase(database),
+      FOptions(options)
 {
     setObjectName(QStringLiteral("frmBatchBuild"));
     setWindowTitle(tr("Build from table - %1").arg(QFileInfo(FJob.TemplateFileName).fileName()));
@@ -210,19 +212,19 @@ TfrmBatchBuild::TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFo
 
 void TfrmBatchBuild::restoreChoices()
 {
-    if (!AppOptions)
+    if (!FOptions)
         return;
     try {
-        edCsv->setText(AppOptions->GetBatchChoice(QStringLiteral("Source")));
-        if (AppOptions->GetBatchChoice(QStringLiteral("Profiles")) == QLatin1String("1") && rbProfiles->isEnabled())
+        edCsv->setText(FOptions->GetBatchChoice(QStringLiteral("Source")));
+        if (FOptions->GetBatchChoice(QStringLiteral("Profiles")) == QLatin1String("1") && rbProfiles->isEnabled())
             rbProfiles->setChecked(true);
-        if (const QString folder = AppOptions->GetBatchChoice(QStringLiteral("Folder")); !folder.isEmpty())
+        if (const QString folder = FOptions->GetBatchChoice(QStringLiteral("Folder")); !folder.isEmpty())
             edFolder->setText(folder);
-        edPattern->setText(AppOptions->GetBatchChoice(QStringLiteral("Pattern")));
-        const int format = cbFormat->findData(AppOptions->GetBatchChoice(QStringLiteral("Format")));
+        edPattern->setText(FOptions->GetBatchChoice(QStringLiteral("Pattern")));
+        const int format = cbFormat->findData(FOptions->GetBatchChoice(QStringLiteral("Format")));
         if (format >= 0 && qobject_cast<QStandardItemModel *>(cbFormat->model())->item(format)->isEnabled())
             cbFormat->setCurrentIndex(format);
-        chKeepPageValues->setChecked(AppOptions->GetBatchChoice(QStringLiteral("KeepPageValues")) != QLatin1String("0"));
+        chKeepPageValues->setChecked(FOptions->GetBatchChoice(QStringLiteral("KeepPageValues")) != QLatin1String("0"));
     } catch (const std::exception &) {
         // A stored choice of the wrong type only costs the user a retyping.
     }
@@ -230,19 +232,17 @@ void TfrmBatchBuild::restoreChoices()
 
 void TfrmBatchBuild::storeChoices()
 {
-    if (!AppOptions)
+    if (!FOptions)
         return;
-    try {
-        AppOptions->SetBatchChoice(QStringLiteral("Source"), edCsv->text().trimmed());
-        AppOptions->SetBatchChoice(QStringLiteral("Profiles"), rbProfiles->isChecked() ? QStringLiteral("1") : QString());
-        AppOptions->SetBatchChoice(QStringLiteral("Folder"), edFolder->text().trimmed());
-        AppOptions->SetBatchChoice(QStringLiteral("Pattern"), edPattern->text());
-        AppOptions->SetBatchChoice(QStringLiteral("Format"), cbFormat->currentData().toString());
-        AppOptions->SetBatchChoice(QStringLiteral("KeepPageValues"),
-                                   chKeepPageValues->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-    }
+    RunShowingErrors(FPrompter, [this] {
+        FOptions->SetBatchChoice(QStringLiteral("Source"), edCsv->text().trimmed());
+        FOptions->SetBatchChoice(QStringLiteral("Profiles"), rbProfiles->isChecked() ? QStringLiteral("1") : QString());
+        FOptions->SetBatchChoice(QStringLiteral("Folder"), edFolder->text().trimmed());
+        FOptions->SetBatchChoice(QStringLiteral("Pattern"), edPattern->text());
+        FOptions->SetBatchChoice(QStringLiteral("Format"), cbFormat->currentData().toString());
+        FOptions->SetBatchChoice(QStringLiteral("KeepPageValues"),
+                                 chKeepPageValues->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    });
 }
 
 void TfrmBatchBuild::fillEmptyCells(QList<TBatchRow> &rows) const
@@ -358,7 +358,7 @@ void TfrmBatchBuild::Build()
         QApplication::restoreOverrideCursor();
         FRunning = false;
         updateControls();
-        FPrompter.showError(QString::fromUtf8(e.what()));
+        FPrompter.showError(ErrorText(e));
         return;
     }
     QApplication::restoreOverrideCursor();

@@ -16,6 +16,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class TQFOptions;
 class TSQLiteDB;
 
 // "Build from table": one document per row of a CSV table or per saved
@@ -27,10 +28,12 @@ class TfrmBatchBuild : public QDialog {
 public:
     // job: the page's template, labels, merge mode and the values typed on
     // the page for tags that a row has no column for; its folder, pattern and
-    // format come from the dialog. database may be null (no profiles then).
+    // format come from the dialog. database may be null (no profiles then);
+    // options keeps the dialog's choices for the next time (nothing is kept
+    // without it).
     TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFolder &folder, TBatchJob job,
                    const QStringList &tagNames, TSQLiteDB *database, const QString &outputFolder,
-                   QWidget *parent = nullptr);
+                   TQFOptions *options, QWidget *parent = nullptr);
     ~TfrmBatchBuild() override;
 
     // Runs the batch with what the dialog holds; errors that stop it before
@@ -83,6 +86,7 @@ private:
     TBatchJob FJob;
     QStringList FTagNames;
     TSQLiteDB *FDatabase;
+    TQFOptions *FOptions;
     int FProfileCount = 0;
     bool FRunning = false;
     bool FCancelRequested = false;

@@ -8,6 +8,7 @@
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "settings/tqfoptions.h"
+#include "support/showingerrors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,12 +83,9 @@ TCatalogOperations::~TCatalogOperations() = default;
 
 bool TCatalogOperations::guarded(const std::function<bool()> &work)
 {
-    try {
-        return work();
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-        return false;
-    }
+    bool done = false;
+    RunShowingErrors(FPrompter, [&] { done = work(); });
+    return done;
 }
 
 TCatalogTreeItem *TCatalogOperations::selectedOrTopNode()
@@ -183,8 +181,8 @@ bool TCatalogOperations::removeSelectedNode()
             return false;
         // A registered catalog may be any folder of the user's: removing it
         // unregisters it and leaves the folder alone.
-        if (AppOptions)
-            AppOptions->DeleteCatalog(data.Name);
+        if (FOptions)
+            FOptions->DeleteCatalog(data.Name);
         delete node;
         return true;
     }

@@ -13,6 +13,7 @@ class ITrashCan;
 class QTreeWidgetItem;
 class TCatalogTree;
 class TCatalogTreeItem;
+class TQFOptions;
 
 // The catalog operations on the tree's selected node (add a template or a
 // catalog folder, remove, edit) and the renames and moves the tree asks for.
@@ -28,6 +29,10 @@ public:
                        IFileOperations *files = nullptr, QObject *parent = nullptr,
                        ITrashCan *trash = nullptr);
     ~TCatalogOperations() override;
+
+    // Where removing a catalog's root unregisters it; the main window's
+    // options once they are read, null before.
+    void SetOptions(TQFOptions *options) { FOptions = options; }
 
     static inline const QString TemplateFilter =
         QStringLiteral("Templates (*.doc *.docx *.rtf)");
@@ -70,6 +75,7 @@ private:
 
     TCatalogTree &FTree;
     IPrompter &FPrompter;
+    TQFOptions *FOptions = nullptr;
     IDesktop &FDesktop;
     std::unique_ptr<IFileOperations> FOwnFiles;
     IFileOperations &FFiles;

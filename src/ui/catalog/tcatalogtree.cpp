@@ -206,13 +206,6 @@ void TCatalogTree::SetActions(const TCatalogActions &actions)
     applyActionState(ActionState());
 }
 
-void TCatalogTree::FillTree()
-{
-    Q_ASSERT(AppOptions);
-    clear();
-    FillTree(AppOptions->GetCatalogs());
-}
-
 void TCatalogTree::FillTree(const TCatalogs &catalogs)
 {
     clear();

@@ -73,10 +73,8 @@ public:
     // context menu run them.
     void SetActions(const TCatalogActions &actions);
 
-    // Rebuilds the tree from AppOptions->GetCatalogs() (or from catalogs):
-    // one root per catalog in order; the first is selected and expanded.
-    // Throws what GetCatalogs throws; the tree is then left empty.
-    void FillTree();
+    // Rebuilds the tree from catalogs: one root per catalog in order; the
+    // first is selected and expanded.
     void FillTree(const TCatalogs &catalogs);
 
     // Lists node's folder into new children, after dropping the old ones.

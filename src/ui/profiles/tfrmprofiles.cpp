@@ -10,6 +10,7 @@
 #include "profiles/tfrmcustomfieldedit.h"
 #include "profiles/tfrmprofileedit.h"
 #include "profiles/tprofilegrid.h"
+#include "support/showingerrors.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -318,15 +319,7 @@ bool TfrmProfiles::requireProfile()
 
 bool TfrmProfiles::guarded(const std::function<void()> &f)
 {
-    try {
-        f();
-        return true;
-    } catch (const Exception &e) {
-        FPrompter.showError(e.message());
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return RunShowingErrors(FPrompter, f);
 }
 
 void TfrmProfiles::RefreshProfiles()

@@ -4,6 +4,7 @@
 #include "platform/iprompter.h"
 #include "settings/tfrmcatalogedit.h"
 #include "settings/tqfoptions.h"
+#include "support/showingerrors.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -65,10 +66,9 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 
 } // namespace
 
-TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
-    : QDialog(parent), FPrompter(prompter)
+TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter, TQFOptions &options)
+    : QDialog(parent), FPrompter(prompter), FOptions(options)
 {
-    Q_ASSERT(AppOptions);
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
@@ -172,13 +172,13 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
     // FormCreate
     CatalogsChanged = false;
     FillCatalogList();
-    chMergeTags->setChecked(AppOptions->GetMergeTags());
-    eLeftBracket->setText(AppOptions->LeftBracket());
-    eRightBracket->setText(AppOptions->RightBracket());
-    eOutputFolder->setText(AppOptions->GetOutputFolder());
-    chFillAllStories->setChecked(AppOptions->GetFillAllStories());
-    chAskEmptyTags->setChecked(AppOptions->GetAskEmptyTags());
-    seConverterTimeLimit->setValue(AppOptions->GetConverterTimeLimit());
+    chMergeTags->setChecked(FOptions.GetMergeTags());
+    eLeftBracket->setText(FOptions.LeftBracket());
+    eRightBracket->setText(FOptions.RightBracket());
+    eOutputFolder->setText(FOptions.GetOutputFolder());
+    chFillAllStories->setChecked(FOptions.GetFillAllStories());
+    chAskEmptyTags->setChecked(FOptions.GetAskEmptyTags());
+    seConverterTimeLimit->setValue(FOptions.GetConverterTimeLimit());
     // Connected after the box got its stored state, so only the user's clicks store.
     connect(chMergeTags, &QCheckBox::clicked, this, &TfrmOptions::chMergeTagsClick);
 }
@@ -186,7 +186,7 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter)
 void TfrmOptions::FillCatalogList()
 {
     lvCatalogs->clear();
-    const TCatalogs catalogs = AppOptions->GetCatalogs();
+    const TCatalogs catalogs = FOptions.GetCatalogs();
     lvCatalogs->setUpdatesEnabled(false);
     for (const TTemplateCatalog &catalog : catalogs)
         lvCatalogs->addTopLevelItem(new QTreeWidgetItem({catalog.Name, catalog.Path}));
@@ -196,7 +196,7 @@ void TfrmOptions::FillCatalogList()
 bool TfrmOptions::selectedIsDefaultCatalog() const
 {
     const QTreeWidgetItem *row = lvCatalogs->currentItem();
-    return row && row->text(0) == DefaultCatalogName && AppOptions->IsDefaultCatalogPath(row->text(1));
+    return row && row->text(0) == DefaultCatalogName && FOptions.IsDefaultCatalogPath(row->text(1));
 }
 
 void TfrmOptions::btnAddClick()
@@ -204,11 +204,7 @@ void TfrmOptions::btnAddClick()
     TfrmCatalogEdit edit(this, FPrompter);
     if (!RunCatalogEdit(edit))
         return;
-    try {
-        AppOptions->AddCatalog(edit.CatalogName(), edit.CatalogPath());
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-    }
+    RunShowingErrors(FPrompter, [&] { FOptions.AddCatalog(edit.CatalogName(), edit.CatalogPath()); });
     CatalogsChanged = true;
     FillCatalogList();
 }
@@ -228,11 +224,7 @@ void TfrmOptions::btnEditClick()
     edit.SetCatalogPath(row->text(1));
     if (!RunCatalogEdit(edit))
         return;
-    try {
-        AppOptions->EditCatalog(oldName, edit.CatalogName(), edit.CatalogPath());
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-    }
+    RunShowingErrors(FPrompter, [&] { FOptions.EditCatalog(oldName, edit.CatalogName(), edit.CatalogPath()); });
     CatalogsChanged = true;
     FillCatalogList();
 }
@@ -246,22 +238,14 @@ void TfrmOptions::btnDeleteClick()
         FPrompter.showMessage(QStringLiteral("Can not delete default catalog."));
         return;
     }
-    try {
-        AppOptions->DeleteCatalog(row->text(0));
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-    }
+    RunShowingErrors(FPrompter, [&] { FOptions.DeleteCatalog(row->text(0)); });
     CatalogsChanged = true;
     FillCatalogList();
 }
 
 void TfrmOptions::chMergeTagsClick(bool checked)
 {
-    try {
-        AppOptions->SetMergeTags(checked);
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-    }
+    RunShowingErrors(FPrompter, [&] { FOptions.SetMergeTags(checked); });
 }
 
 void TfrmOptions::browseOutputFolder()
@@ -278,31 +262,29 @@ void TfrmOptions::btnOKClick()
         FPrompter.showWarning(QStringLiteral("Brackets can not be blank."));
         return;
     }
-    try {
-        AppOptions->SetLeftBracket(eLeftBracket->text());
-        AppOptions->SetRightBracket(eRightBracket->text());
+    const bool stored = RunShowingErrors(FPrompter, [this] {
+        FOptions.SetLeftBracket(eLeftBracket->text());
+        FOptions.SetRightBracket(eRightBracket->text());
         // Stored only when changed, so that an untouched default keeps
         // following the user's documents folder.
-        if (eOutputFolder->text() != AppOptions->GetOutputFolder())
-            AppOptions->SetOutputFolder(eOutputFolder->text());
-        if (chFillAllStories->isChecked() != AppOptions->GetFillAllStories())
-            AppOptions->SetFillAllStories(chFillAllStories->isChecked());
-        if (chAskEmptyTags->isChecked() != AppOptions->GetAskEmptyTags())
-            AppOptions->SetAskEmptyTags(chAskEmptyTags->isChecked());
-        if (seConverterTimeLimit->value() != AppOptions->GetConverterTimeLimit()) {
-            AppOptions->SetConverterTimeLimit(seConverterTimeLimit->value());
-            TLibreOfficeConverter::SetSingleTimeoutMs(AppOptions->GetConverterTimeLimit() * 1000);
+        if (eOutputFolder->text() != FOptions.GetOutputFolder())
+            FOptions.SetOutputFolder(eOutputFolder->text());
+        if (chFillAllStories->isChecked() != FOptions.GetFillAllStories())
+            FOptions.SetFillAllStories(chFillAllStories->isChecked());
+        if (chAskEmptyTags->isChecked() != FOptions.GetAskEmptyTags())
+            FOptions.SetAskEmptyTags(chAskEmptyTags->isChecked());
+        if (seConverterTimeLimit->value() != FOptions.GetConverterTimeLimit()) {
+            FOptions.SetConverterTimeLimit(seConverterTimeLimit->value());
+            TLibreOfficeConverter::SetSingleTimeoutMs(FOptions.GetConverterTimeLimit() * 1000);
         }
-    } catch (const std::exception &e) {
-        FPrompter.showError(QString::fromUtf8(e.what()));
-        return;
-    }
-    accept();
+    });
+    if (stored)
+        accept();
 }
 
-bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, bool *catalogsChanged)
+bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, TQFOptions &options, bool *catalogsChanged)
 {
-    TfrmOptions dialog(parent, prompter);
+    TfrmOptions dialog(parent, prompter, options);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (catalogsChanged)
         *catalogsChanged = dialog.CatalogsChanged;

@@ -11,17 +11,19 @@ class QSpinBox;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class TQFOptions;
 class TfrmCatalogEdit;
 
 // The options: registered catalogs, tag brackets, the merge default, the
 // folder built documents go to and whether headers and footers are filled.
 // Catalog changes and the merge default are stored at the click; brackets,
 // output folder and the headers-and-footers box at "OK". The close box
-// and Cancel cancel. Needs AppOptions.
+// and Cancel cancel.
 class TfrmOptions final : public QDialog {
     Q_OBJECT
 public:
-    TfrmOptions(QWidget *parent, IPrompter &prompter);
+    // options must outlive the dialog.
+    TfrmOptions(QWidget *parent, IPrompter &prompter, TQFOptions &options);
 
     // Set by every Add, Edit or Delete that reached the settings store.
     bool CatalogsChanged = false;
@@ -59,9 +61,11 @@ private:
     bool selectedIsDefaultCatalog() const;
 
     IPrompter &FPrompter;
+    TQFOptions &FOptions;
 };
 
 // Runs the options dialog over parent (the main window's actionOptions).
 // True when it closed with OK; catalogsChanged, when given, tells whether
 // the catalogs were changed, so the tree must be built again.
-bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, bool *catalogsChanged = nullptr);
+bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, TQFOptions &options,
+                          bool *catalogsChanged = nullptr);

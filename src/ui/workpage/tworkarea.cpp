@@ -4,17 +4,16 @@
 #include "platform/idesktop.h"
 #include "platform/iprompter.h"
 #include "settings/tqfoptions.h"
-#include "support/bgrcolor.h"
 #include "tags/documentbuild.h"
 #include "tags/tagvalues.h"
-#include "tags/templatecheck.h"
+#include "tags/templateload.h"
 #include "tags/twordlabel.h"
 #include "tags/twordreport.h"
-#include "workpage/drawgradient.h"
 #include "workpage/tfilledpreview.h"
 #include "workpage/previewimporter.h"
 #include "workpage/tfindingspanel.h"
 #include "workpage/tstringgrid.h"
+#include "workpage/ttagcellpainter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,14 +30,12 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
-#include <future>
 #include <optional>
 #include <utility>
 
@@ -71,8 +68,8 @@ private:
     TWorkArea &FArea;
 };
 
-TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent)
-    : QWidget(parent), FPrompter(prompter), FDesktop(desktop)
+TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, TQFOptions *options, QWidget *parent)
+    : QWidget(parent), FPrompter(prompter), FDesktop(desktop), FOptions(options)
 {
     setObjectName(QStringLiteral("WorkArea"));
     resize(629, 407);
@@ -86,8 +83,10 @@ TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent)
     WorkGrid->SetColWidth(0, 25);
     WorkGrid->SetColWidth(1, 101);
     WorkGrid->SetColWidth(2, qMax(40, WorkGrid->width() - 25 - 101 - 5));
+    FCellPainter = std::make_unique<TTagCellPainter>(*WorkGrid, [this] { return FMergeTags; },
+                                                     [this] { return FLabels.get(); });
     WorkGrid->SetCellPainter([this](QPainter &p, int c, int r, const QRect &rect, bool selected) {
-        drawCell(p, c, r, rect, selected);
+        FCellPainter->paint(p, c, r, rect, selected);
     });
 
     GroupBox1 = new QGroupBox(tr("View"), this);
@@ -223,54 +222,22 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     FindingsPanel->SetFindings({});
     FCheckedText.clear();
     showProgressBar();
-    TWordReport report;
-    setProgress(5);
     FMergeTags = mergeTags;
-    FAllStories = AppOptions && AppOptions->GetFillAllStories();
-    report.SetAllStories(FAllStories);
+    FAllStories = FOptions && FOptions->GetFillAllStories();
     FMergedLabels = std::make_unique<TLabelsList>(false);
-    FLabels = std::make_unique<TLabelsList>(true);
+    TTemplateLoadOptions options;
+    options.Brackets = brackets();
+    options.AllStories = FAllStories;
+    options.Preview = true;
+    options.Check = true;
+    // The check goes on beside the grid and the preview's import.
+    TLoadedTemplate loaded = ::LoadTemplate(fileName, options, [this](int p) { setProgress(p); });
+    FLabels = std::move(loaded.Labels);
 
-    std::exception_ptr failure;
-    bool found = false;
-    try {
-        report.OpenDocument(fileName, false);
-        setProgress(15);
-        found = report.FindLabels(*FLabels);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    // The preview, also after a failed scan, as long as a document is open:
-    // the template's own flow, as its RTF copy would carry it.
-    std::optional<TFlowDocument> previewFlow;
-    std::exception_ptr previewFailure;
-    try {
-        if (report.WordDoc() && report.WordDoc()->IsOpen())
-            previewFlow = report.PreviewFlow();
-    } catch (...) {
-        previewFailure = std::current_exception();
-    }
-
-    // The check runs beside the grid and the preview's import: it reads
-    // only the open document, which nothing else touches until it is done.
-    // (The future waits for it, also on the way out by an exception.)
-    std::future<TCheckResult> check;
+    std::exception_ptr failure = loaded.Failure;
     if (!failure) {
-        check = std::async(std::launch::async, [&report, left = CurrentLeftBracket(), right = CurrentRightBracket()] {
-            TCheckResult result;
-            try {
-                result.Findings = CheckTemplate(report, left, right);
-                result.Text = report.WordDoc()->Range().Text();
-                result.Done = true;
-            } catch (const std::exception &) {
-                // The check only gives advice: its failure must not keep the
-                // user from filling a template that has loaded.
-            }
-            return result;
-        });
         try {
-            if (found) {
+            if (loaded.Found) {
                 BuildMergedList();
                 setProgress(50);
                 const int n = int(FLabels->Count());
@@ -289,15 +256,15 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     }
 
     try {
-        if (previewFailure)
-            std::rethrow_exception(previewFailure);
+        if (loaded.PreviewFailure)
+            std::rethrow_exception(loaded.PreviewFailure);
         std::unique_ptr<QTextDocument> preview;
-        if (previewFlow)
-            preview = importPreview(*previewFlow);
-        if (check.valid())
-            showCheck(check.get());
+        if (loaded.PreviewFlow)
+            preview = importPreview(*loaded.PreviewFlow);
+        if (loaded.Check.valid())
+            showCheck(loaded.Check.get());
         if (preview) {
-            FFilled = std::make_unique<TFilledPreview>(report.WordDoc()->TakeBackend());
+            FFilled = std::make_unique<TFilledPreview>(loaded.TakeDocument());
             showTemplatePreview(preview.release());
         }
         SelectTagInPreview(WorkGrid->Cell(1, 1), 1);
@@ -310,7 +277,7 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
         std::rethrow_exception(failure);
 }
 
-void TWorkArea::showCheck(TCheckResult result)
+void TWorkArea::showCheck(TTemplateCheckResult result)
 {
     if (!result.Done)
         return;
@@ -570,88 +537,11 @@ void TWorkArea::ApplyResizeWidthRule()
 
 // ---- painting ------------------------------------------------------------------
 
-void TWorkArea::drawCell(QPainter &painter, int c, int r, const QRect &rect, bool selected)
-{
-    const QString text = WorkGrid->Cell(c, r);
-    const QPoint textAt(rect.left() + 3, rect.top() + 3);
-    const QRect textRect(textAt, QSize(rect.width() - 3, rect.height() - 3));
-    QFont font = WorkGrid->font();
-
-    if (r > 0 && c > 0) {
-        painter.fillRect(rect, BgrToQColor(0xFCFCFC));
-        const TWordLabel *label = WorkGrid->Object(r);
-        QColor textColor = Qt::black;
-        if (c == 1 && label) {
-            font = QFont(label->Font.Name, 8);
-            font.setBold(label->Font.Style.testFlag(TFontStyle::Bold));
-            font.setItalic(label->Font.Style.testFlag(TFontStyle::Italic));
-            font.setUnderline(label->Font.Style.testFlag(TFontStyle::Underline));
-            font.setStrikeOut(label->Font.Style.testFlag(TFontStyle::StrikeOut));
-            textColor = label->Font.Color == clNone ? QColor(Qt::black) : BgrToQColor(label->Font.Color);
-            const int width = QFontMetrics(font).horizontalAdvance(text);
-            const TColor box = label->HighlightColor == clNone ? clWhite : label->HighlightColor;
-            painter.fillRect(QRect(QPoint(rect.left() + 2, rect.top() + 2),
-                                   QPoint(rect.left() + 3 + width - 1, rect.bottom() - 2)),
-                             BgrToQColor(box));
-        }
-        if (selected)
-            DrawGradient(painter, rect, 256, 0xD8BAAB, 0xEFE8E4, 0);
-        if (c == 2 && text.isEmpty() && label) {
-            // An empty value waits for the user: a soft note, never the grey
-            // of a disabled field.
-            if (!selected)
-                painter.fillRect(rect, QColor(0xFF, 0xFB, 0xE8));
-            QFont note = font;
-            note.setItalic(true);
-            painter.setFont(note);
-            painter.setPen(QColor(0x8A, 0x8A, 0x8A));
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, tr("to fill"));
-            painter.setPen(Qt::black);
-            painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-            return;
-        }
-        painter.setFont(font);
-        painter.setPen(textColor);
-        QString shown = text;
-        shown.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
-        shown.replace(QLatin1Char('\n'), QLatin1Char('|'));
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
-        if (c == 1 && FMergeTags) {
-            const int w = QFontMetrics(font).horizontalAdvance(text);
-            const int n = label && FLabels ? FLabels->NextOccurrence(label->TagText) - 1 : -1;
-            QFont countFont = font;
-            countFont.setBold(true);
-            painter.setFont(countFont);
-            painter.setPen(BgrToQColor(0x828282));
-            painter.drawText(QRect(QPoint(rect.left() + w + 8, rect.top() + 3), rect.bottomRight()),
-                             Qt::AlignLeft | Qt::AlignTop, QStringLiteral("(%1)").arg(n));
-        }
-        painter.setPen(Qt::black);
-        painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
-        return;
-    }
-
-    // Fixed cells: the heading row and the number column.
-    painter.fillRect(rect, c == 0 ? BgrToQColor(0xF2F2F2) : WorkGrid->palette().button().color());
-    DrawGradient(painter, rect, 256, 0xFAE3D2, 0xF1D7C2, 0);
-    painter.setPen(Qt::black);
-    if (c == 0 && r > 0) {
-        const bool current = r == WorkGrid->Row();
-        font.setBold(current);
-        painter.setFont(font);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, current ? text + QLatin1Char('*') : text);
-    } else {
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, text);
-    }
-}
-
 // ---- preview navigation ---------------------------------------------------------
 
 void TWorkArea::SelectTagInPreview(const QString &tagName, int occurrence)
 {
-    SelectTextInPreview(CurrentLeftBracket() + tagName + CurrentRightBracket(), occurrence);
+    SelectTextInPreview(brackets().Left + tagName + brackets().Right, occurrence);
 }
 
 void TWorkArea::SelectTextInPreview(const QString &text, int occurrence)
@@ -705,6 +595,16 @@ bool TWorkArea::SearchPreview(const QString &text)
 
 // ---- build -----------------------------------------------------------------------
 
+QString TWorkArea::OutputFolder() const
+{
+    return FOptions ? FOptions->GetOutputFolder() : TQFOptions::DefaultOutputFolder();
+}
+
+TBrackets TWorkArea::brackets() const
+{
+    return FOptions ? FOptions->Brackets() : TBrackets();
+}
+
 void TWorkArea::BuildDocument()
 {
     if (FBusy || FTemplateFileName.isEmpty())
@@ -722,9 +622,7 @@ void TWorkArea::BuildDocument()
     options.HandOver.Desktop = FDesktop;
     options.WantText = true;
     options.WantRtf = true;
-    options.HandOver.OutputFolder = AppOptions
-        ? AppOptions->GetOutputFolder()
-        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Quillform");
+    options.HandOver.OutputFolder = OutputFolder();
     const TBuildResult result = ::BuildDocument(options, rows, [this](int p) { setProgress(p); });
     FLastBuilt = result.OutputPath;
 

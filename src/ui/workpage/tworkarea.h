@@ -22,7 +22,11 @@ class QTimer;
 class TFilledPreview;
 struct TFlowDocument;
 class TFindingsPanel;
+class TQFOptions;
+struct TBrackets;
+struct TTemplateCheckResult;
 class TStringGrid;
+class TTagCellPainter;
 class TWordLabel;
 class TWordReport;
 
@@ -31,7 +35,9 @@ class TWordReport;
 class TWorkArea : public QWidget {
     Q_OBJECT
 public:
-    TWorkArea(IPrompter &prompter, IDesktop *desktop, QWidget *parent = nullptr);
+    // options: the brackets, the stories read and the output folder; the
+    // defaults without them. They must outlive the area.
+    TWorkArea(IPrompter &prompter, IDesktop *desktop, TQFOptions *options, QWidget *parent = nullptr);
     ~TWorkArea() override;
 
     // Opens the template, lists its tags in the grid and shows its preview.
@@ -40,6 +46,8 @@ public:
     // Builds a new document from the template and the grid's values, hands it
     // to the desktop and puts its content on the clipboard. Throws on failure.
     void BuildDocument();
+    // Where built documents go.
+    QString OutputFolder() const;
 
     void ResetGrid();
     void FillGrid(bool merged);
@@ -116,19 +124,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TBrackets brackets() const;
     class TBusyGuard;
     void setProgress(int position);
     void showProgressBar();
     std::unique_ptr<QTextDocument> importPreview(const TFlowDocument &flow) const;
     // Shows the document, which the view then owns.
     void showTemplatePreview(QTextDocument *document);
-    struct TCheckResult {
-        std::vector<TTemplateFinding> Findings;
-        QString Text; // the text the findings' positions count in
-        bool Done = false;
-    };
-    void showCheck(TCheckResult result);
-    void drawCell(QPainter &painter, int column, int row, const QRect &rect, bool selected);
+    void showCheck(TTemplateCheckResult result);
     void columnWidthsChanged();
     void fitTagColumn();
     int valueColumnWidth() const;
@@ -143,6 +146,8 @@ private:
     bool FMergeTags = false;
     // Whether the loaded template was scanned with its headers, footers,
     // notes and text boxes: the build must read it the same way.
+    std::unique_ptr<TTagCellPainter> FCellPainter;
+    TQFOptions *FOptions;
     bool FAllStories = false;
     bool FBusy = false;
     QString FLastBuilt;

@@ -17,17 +17,18 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <utility>
 
-TWorkPage::TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, QWidget *parent)
+TWorkPage::TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, TQFOptions *options,
+                     QWidget *parent)
     : QWidget(parent),
       FPrompter(prompter),
       FDesktop(desktop),
-      FArea(new TWorkArea(prompter, desktop, this)),
-      FDatabase(database)
+      FArea(new TWorkArea(prompter, desktop, options, this)),
+      FDatabase(database),
+      FOptions(options)
 {
     setObjectName(QStringLiteral("WorkPage"));
     auto *layout = new QVBoxLayout(this);
@@ -82,7 +83,7 @@ void TWorkPage::BuildDocument()
 
 bool TWorkPage::confirmEmptyTags()
 {
-    if (AppOptions && !AppOptions->GetAskEmptyTags())
+    if (FOptions && !FOptions->GetAskEmptyTags())
         return true;
     int empty = 0;
     for (int r = 1; r < FArea->WorkGrid->RowCount(); ++r)
@@ -96,8 +97,8 @@ bool TWorkPage::confirmEmptyTags()
                                     : tr("%1 tags have no value and will be removed. Build anyway?").arg(empty);
     bool dontAskAgain = false;
     const bool build = FPrompter.confirmDontAskAgain(QStringLiteral("Quillform"), text, &dontAskAgain);
-    if (build && dontAskAgain && AppOptions)
-        AppOptions->SetAskEmptyTags(false);
+    if (build && dontAskAgain && FOptions)
+        FOptions->SetAskEmptyTags(false);
     return build;
 }
 
@@ -346,9 +347,7 @@ void TWorkPage::OpenValues()
 
 QString TWorkPage::defaultOutputFolder() const
 {
-    return AppOptions ? AppOptions->GetOutputFolder()
-                      : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-            + QStringLiteral("/Quillform");
+    return FArea->OutputFolder();
 }
 
 void TWorkPage::BuildFromTable()
@@ -368,7 +367,7 @@ void TWorkPage::BuildFromTable()
     job.Fallback = [typed](const TWordLabel &label) { return typed.value(&label); };
     TDiskOutputFolder folder;
     TfrmBatchBuild dialog(FPrompter, FDesktop, folder, std::move(job), TagNames(), FDatabase,
-                          defaultOutputFolder(), this);
+                          defaultOutputFolder(), FOptions, this);
     dialog.exec();
 }
 

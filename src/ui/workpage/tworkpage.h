@@ -12,6 +12,7 @@ class IDesktop;
 class IPrompter;
 class TSQLiteDB;
 class TWordLabel;
+class TQFOptions;
 class TWorkArea;
 class TTagEntries;
 struct TTagEntry;
@@ -20,7 +21,10 @@ struct TTagEntry;
 class TWorkPage : public QWidget {
     Q_OBJECT
 public:
-    TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, QWidget *parent = nullptr);
+    // options: the main window's, which must outlive the page; the defaults
+    // without them.
+    TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, TQFOptions *options,
+              QWidget *parent = nullptr);
     ~TWorkPage() override;
 
     TWorkArea *Area() const { return FArea; }
@@ -118,6 +122,7 @@ private:
     IDesktop *FDesktop;
     TWorkArea *FArea;
     TSQLiteDB *FDatabase;
+    TQFOptions *FOptions;
     bool FUnsaved = false;
     bool FQuiet = false;
     // The values of every row before the last clear, by row.
