@@ -30,31 +30,8 @@ TfrmCustomFieldEdit::TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter)
     btnCancel = btnReject();
 }
 
-QString TfrmCustomFieldEdit::TagName() const
-{
-    return edtTagName->text();
-}
-
-void TfrmCustomFieldEdit::SetTagName(const QString &name)
-{
-    edtTagName->setText(name);
-}
-
-QString TfrmCustomFieldEdit::TagValue() const
-{
-    return edtTagValue->text();
-}
-
-void TfrmCustomFieldEdit::SetTagValue(const QString &value)
-{
-    edtTagValue->setText(value);
-}
-
 bool TfrmCustomFieldEdit::acceptable()
 {
-    if (TagName().isEmpty()) {
-        FPrompter.showMessage(tr("You must enter tag name."));
-        return false;
-    }
-    return ConfirmStorable(FPrompter, windowTitle(), {TagName(), TagValue()});
+    return requireFirstField(tr("You must enter tag name."))
+        && ConfirmStorable(FPrompter, windowTitle(), {TagName(), TagValue()});
 }

@@ -12,10 +12,10 @@ class TfrmCustomFieldEdit final : public TTwoFieldDialog {
 public:
     TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter);
 
-    QString TagName() const;
-    void SetTagName(const QString &name);
-    QString TagValue() const;
-    void SetTagValue(const QString &value);
+    QString TagName() const { return fieldText(0); }
+    void SetTagName(const QString &name) { setFieldText(0, name); }
+    QString TagValue() const { return fieldText(1); }
+    void SetTagValue(const QString &value) { setFieldText(1, value); }
 
     QLineEdit *edtTagName;
     QLineEdit *edtTagValue;

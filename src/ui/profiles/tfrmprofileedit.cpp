@@ -35,31 +35,8 @@ TfrmProfileEdit::TfrmProfileEdit(QWidget *parent, IPrompter &prompter)
     btnCancel = btnReject();
 }
 
-QString TfrmProfileEdit::ProfileName() const
-{
-    return edtProfileName->text();
-}
-
-void TfrmProfileEdit::SetProfileName(const QString &name)
-{
-    edtProfileName->setText(name);
-}
-
-QString TfrmProfileEdit::ProfileDescr() const
-{
-    return mmProfileDescr->toPlainText();
-}
-
-void TfrmProfileEdit::SetProfileDescr(const QString &description)
-{
-    mmProfileDescr->setPlainText(description);
-}
-
 bool TfrmProfileEdit::acceptable()
 {
-    if (ProfileName().isEmpty()) {
-        FPrompter.showMessage(tr("You must enter profile name."));
-        return false;
-    }
-    return ConfirmStorable(FPrompter, windowTitle(), {ProfileName(), ProfileDescr()});
+    return requireFirstField(tr("You must enter profile name."))
+        && ConfirmStorable(FPrompter, windowTitle(), {ProfileName(), ProfileDescr()});
 }

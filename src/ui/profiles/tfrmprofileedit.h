@@ -12,10 +12,10 @@ class TfrmProfileEdit final : public TTwoFieldDialog {
 public:
     TfrmProfileEdit(QWidget *parent, IPrompter &prompter);
 
-    QString ProfileName() const;
-    void SetProfileName(const QString &name);
-    QString ProfileDescr() const;
-    void SetProfileDescr(const QString &description);
+    QString ProfileName() const { return fieldText(0); }
+    void SetProfileName(const QString &name) { setFieldText(0, name); }
+    QString ProfileDescr() const { return fieldText(1); }
+    void SetProfileDescr(const QString &description) { setFieldText(1, description); }
 
     QLineEdit *edtProfileName;
     QPlainTextEdit *mmProfileDescr;

@@ -1,8 +1,12 @@
 #include "support/ttwofielddialog.h"
 
+#include "platform/iprompter.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +18,8 @@ TTwoFieldDialog::TTwoFieldDialog(QWidget *parent, IPrompter &prompter)
 QList<QLabel *> TTwoFieldDialog::layOut(const TField &first, const TField &second, TCaptions captions,
                                         const TButton &acceptButton, const TButton &rejectButton)
 {
+    FFields[0] = first.Widget;
+    FFields[1] = second.Widget;
     QList<QLabel *> labels;
     for (const TField &field : {first, second}) {
         if (captions == TCaptions::Frames) {
@@ -48,4 +54,29 @@ QList<QLabel *> TTwoFieldDialog::layOut(const TField &first, const TField &secon
     buttons->addWidget(FReject);
     FLayout->addLayout(buttons);
     return labels;
+}
+
+QString TTwoFieldDialog::fieldText(int field) const
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(FFields[field]))
+        return line->text();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(FFields[field]))
+        return plain->toPlainText();
+    return {};
+}
+
+void TTwoFieldDialog::setFieldText(int field, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(FFields[field]))
+        line->setText(text);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(FFields[field]))
+        plain->setPlainText(text);
+}
+
+bool TTwoFieldDialog::requireFirstField(const QString &message)
+{
+    if (!fieldText(0).isEmpty())
+        return true;
+    FPrompter.showMessage(message);
+    return false;
 }

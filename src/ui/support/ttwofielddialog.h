@@ -40,11 +40,17 @@ protected:
     virtual bool acceptable() { return true; }
 
     QVBoxLayout *dialogLayout() const { return FLayout; }
+    // The text of the first (0) or second (1) field: a line or a plain text edit.
+    QString fieldText(int field) const;
+    void setFieldText(int field, const QString &text);
+    // Whether the first field holds something; says message when not.
+    bool requireFirstField(const QString &message);
 
     IPrompter &FPrompter;
 
 private:
     QVBoxLayout *FLayout = nullptr;
+    QWidget *FFields[2] = {};
     QPushButton *FAccept = nullptr;
     QPushButton *FReject = nullptr;
 };
