@@ -1,11 +1,11 @@
 #include "platform/datalayout.h"
 
 #include "platform/paths.h"
+#include "platform/tatomicfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,22 +28,12 @@ bool occupied(const QString &path)
 // nothing; the reason is returned (empty on success).
 QString copyFile(const QString &from, const QString &to)
 {
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return from + QStringLiteral(": ") + source.errorString();
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return to + QStringLiteral(": ") + target.errorString();
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 20);
-        if (chunk.isEmpty() && source.error() != QFileDevice::NoError)
-            return from + QStringLiteral(": ") + source.errorString();
-        if (target.write(chunk) != chunk.size())
-            return to + QStringLiteral(": ") + target.errorString();
+    try {
+        CopyFileAtomically(from, to);
+        return {};
+    } catch (const EWriteError &e) {
+        return e.message();
     }
-    if (!target.commit())
-        return to + QStringLiteral(": ") + target.errorString();
-    return {};
 }
 
 // Copies a folder's files and sub-folders (links are not followed: the
