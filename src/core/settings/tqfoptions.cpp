@@ -50,6 +50,18 @@ void TQFOptions::openKey(const QString &key)
     FRegistry->OpenKey(key, false);
 }
 
+bool TQFOptions::readFlag(const QString &name, bool defaultValue)
+{
+    openKey(MainKey);
+    return FRegistry->ValueExists(name) ? FRegistry->ReadInteger(name) != 0 : defaultValue;
+}
+
+void TQFOptions::writeFlag(const QString &name, bool value)
+{
+    openKey(MainKey);
+    FRegistry->WriteInteger(name, value ? 1 : 0);
+}
+
 QString TQFOptions::readBracket(const QString &name, const QString &defaultValue)
 {
     openKey(MainKey);
@@ -82,14 +94,12 @@ void TQFOptions::SetRightBracket(const QString &value)
 
 bool TQFOptions::GetMergeTags()
 {
-    openKey(MainKey);
-    return FRegistry->ValueExists(ValueMergeTags) && FRegistry->ReadInteger(ValueMergeTags) != 0;
+    return readFlag(ValueMergeTags, false);
 }
 
 void TQFOptions::SetMergeTags(bool value)
 {
-    openKey(MainKey);
-    FRegistry->WriteInteger(ValueMergeTags, value ? 1 : 0);
+    writeFlag(ValueMergeTags, value);
 }
 
 QString TQFOptions::GetDBPath()
@@ -126,26 +136,22 @@ void TQFOptions::SetOutputFolder(const QString &value)
 
 bool TQFOptions::GetFillAllStories()
 {
-    openKey(MainKey);
-    return FRegistry->ValueExists(ValueFillAllStories) && FRegistry->ReadInteger(ValueFillAllStories) != 0;
+    return readFlag(ValueFillAllStories, false);
 }
 
 void TQFOptions::SetFillAllStories(bool value)
 {
-    openKey(MainKey);
-    FRegistry->WriteInteger(ValueFillAllStories, value ? 1 : 0);
+    writeFlag(ValueFillAllStories, value);
 }
 
 bool TQFOptions::GetAskEmptyTags()
 {
-    openKey(MainKey);
-    return !FRegistry->ValueExists(ValueAskEmptyTags) || FRegistry->ReadInteger(ValueAskEmptyTags) != 0;
+    return readFlag(ValueAskEmptyTags, true);
 }
 
 void TQFOptions::SetAskEmptyTags(bool value)
 {
-    openKey(MainKey);
-    FRegistry->WriteInteger(ValueAskEmptyTags, value ? 1 : 0);
+    writeFlag(ValueAskEmptyTags, value);
 }
 
 QString TQFOptions::GetBatchChoice(const QString &name)

@@ -98,6 +98,9 @@ public:
 private:
     void openKey(const QString &key);
     QString readBracket(const QString &name, const QString &defaultValue);
+    // An on/off value under MainKey, stored as 1 or 0.
+    bool readFlag(const QString &name, bool defaultValue);
+    void writeFlag(const QString &name, bool value);
     void showAlreadyExists(const QString &name);
     void showMissingFolder(const QString &path);
 
