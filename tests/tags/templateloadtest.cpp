@@ -1,0 +1,78 @@
+#include "qftest.h"
+
+#include "docengine/idocumentbackend.h"
+#include "tags/templateload.h"
+#include "tags/twordlabel.h"
+
+#include <QTest>
+
+// The load that the work page and the command-line tool share.
+class TemplateLoadTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadsWhatIsAskedFor_data();
+    void loadsWhatIsAskedFor();
+    void keepsTheFailureInsteadOfThrowing();
+};
+
+void TemplateLoadTest::loadsWhatIsAskedFor_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::addColumn<bool>("check");
+    QTest::newRow("scan only") << false << false;
+    QTest::newRow("with preview") << true << false;
+    QTest::newRow("with check") << false << true;
+    QTest::newRow("everything") << true << true;
+}
+
+void TemplateLoadTest::loadsWhatIsAskedFor()
+{
+    QFETCH(bool, preview);
+    QFETCH(bool, check);
+    TTemplateLoadOptions options;
+    options.Preview = preview;
+    options.Check = check;
+    QList<int> progress;
+    TLoadedTemplate loaded = LoadTemplate(QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), options,
+                                          [&](int p) { progress << p; });
+    QVERIFY(!loaded.Failure);
+    QVERIFY(loaded.Found);
+    QVERIFY(loaded.Labels->Count() > 0);
+    QCOMPARE(progress, (QList<int>{5, 15}));
+    QCOMPARE(loaded.PreviewFlow.has_value(), preview);
+    QCOMPARE(loaded.Check.valid(), check);
+    const QString text = loaded.Report->WordDoc()->Range().Text();
+    if (check) {
+        const TTemplateCheckResult result = loaded.Check.get();
+        QVERIFY(result.Done);
+        QCOMPARE(result.Text, text);
+    }
+    // The document goes on to other work with the text the scan read.
+    const std::unique_ptr<IDocumentBackend> document = loaded.TakeDocument();
+    QVERIFY(document);
+    QCOMPARE(document->Text(), text);
+    QVERIFY(text.contains((*loaded.Labels)[0]->TagText));
+
+    // Other brackets find none of these tags.
+    options.Brackets = {QStringLiteral("<<"), QStringLiteral(">>")};
+    TLoadedTemplate other = LoadTemplate(QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), options);
+    QVERIFY(!other.Failure);
+    QVERIFY(!other.Found);
+}
+
+void TemplateLoadTest::keepsTheFailureInsteadOfThrowing()
+{
+    TTemplateLoadOptions options;
+    options.Preview = true;
+    options.Check = true;
+    TLoadedTemplate loaded = LoadTemplate(QfTest::fixturePath(QStringLiteral("cli-not-a-document.docx")), options);
+    QVERIFY(loaded.Failure);
+    QVERIFY_THROWS_EXCEPTION(EWordError, std::rethrow_exception(loaded.Failure));
+    QVERIFY(!loaded.Found);
+    QVERIFY(!loaded.PreviewFlow);
+    QVERIFY(!loaded.Check.valid()); // nothing to check
+    QVERIFY(!loaded.TakeDocument());
+}
+
+QF_TEST(TemplateLoadTest)
+#include "templateloadtest.moc"
