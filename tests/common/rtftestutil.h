@@ -43,6 +43,21 @@ inline TCharFormat formatOf(IDocumentBackend &doc, const QString &needle)
     return doc.Format(int(at), int(at + needle.size()));
 }
 
+// A change of all eight properties at once.
+inline TFormatChange fullChange()
+{
+    TFormatChange f;
+    f.Name = QStringLiteral("Arial");
+    f.Size = 15.5;
+    f.Bold = false;
+    f.Italic = true;
+    f.StrikeThrough = false;
+    f.Underline = 1;
+    f.Color = 0x123456;
+    f.HighlightColorIndex = 4;
+    return f;
+}
+
 // Main text "Main {{Main}} end\r\r"; a header (Courier New, 9 pt, bold), a
 // footnote (italic) and a text box follow it in that order when asked for; the
 // comment and the box's copy for older readers never do.
