@@ -10,7 +10,7 @@ namespace QfTest {
 
 using Factory = std::function<QObject *()>;
 
-// Adds a test class to the area's executable; used through QF_TEST.
+// Adds a test class to the folder's executable; used through QF_TEST.
 int registerTest(const char *name, Factory factory);
 
 // Path of a file kept in tests/data.

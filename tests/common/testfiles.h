@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace QfTest {
 
 // The file's bytes, or none when it cannot be read.
@@ -23,6 +26,30 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+// Creates the entries of spec under root: a name ending in "/" is a folder,
+// "name->target" a symbolic link, "name=>target" a hard link to a file under
+// root, "name|" a FIFO, anything else a file holding its own name.
+inline void makeEntries(const QString &root, const QStringList &spec)
+{
+    for (const QString &entry : spec) {
+        const QString path = root + QLatin1Char('/');
+        if (entry.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(path + entry));
+        } else if (const qsizetype hard = entry.indexOf(QLatin1String("=>")); hard >= 0) {
+            QCOMPARE(::link(QFile::encodeName(path + entry.mid(hard + 2)).constData(),
+                            QFile::encodeName(path + entry.left(hard)).constData()), 0);
+        } else if (const qsizetype arrow = entry.indexOf(QLatin1String("->")); arrow >= 0) {
+            QVERIFY(QFile::link(entry.mid(arrow + 2), path + entry.left(arrow)));
+        } else if (entry.endsWith(QLatin1Char('|'))) {
+            QCOMPARE(mkfifo(QFile::encodeName(path + entry.chopped(1)).constData(), 0600), 0);
+        } else {
+            QFile file(path + entry);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(entry.toUtf8());
+        }
+    }
 }
 
 // Every name in the folder, hidden ones too, sorted.

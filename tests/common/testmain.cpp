@@ -1,6 +1,6 @@
 // Runs every test class registered in this executable:
-//   test_AREA                      all classes
-//   test_AREA CLASS [QTest args]   one class, with Qt Test's own arguments
+//   test_FOLDER                    all classes
+//   test_FOLDER CLASS [QTest args] one class, with Qt Test's own arguments
 #include "qftest.h"
 
 #include <QTest>

@@ -50,17 +50,6 @@ private:
 
 namespace {
 
-QByteArray run(const QByteArray &text, const QByteArray &props = {})
-{
-    return "<w:r>" + (props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>")
-        + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
-QByteArray para(const QByteArray &inside)
-{
-    return "<w:p>" + inside + "</w:p>";
-}
-
 QByteArray bookmarked(const QByteArray &inside)
 {
     return "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/>" + inside + "<w:bookmarkEnd w:id=\"0\"/>";

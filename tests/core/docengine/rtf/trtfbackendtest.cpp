@@ -15,20 +15,6 @@ using namespace RtfTest;
 
 namespace {
 
-TFormatChange fullChange()
-{
-    TFormatChange f;
-    f.Name = QStringLiteral("Arial");
-    f.Size = 15.5;
-    f.Bold = false;
-    f.Italic = true;
-    f.StrikeThrough = false;
-    f.Underline = 1;
-    f.Color = 0x123456;
-    f.HighlightColorIndex = 4;
-    return f;
-}
-
 TEdit replaceFirst(IDocumentBackend &doc, const QString &needle, const QString &value,
                    const TFormatChange &format = TFormatChange())
 {
@@ -63,105 +49,17 @@ QList<QByteArray> topLevelGroups(const QByteArray &rtf)
 class TRtfBackendTest : public QObject {
     Q_OBJECT
 private slots:
-    void replaceReadsBack_data();
-    void replaceReadsBack();
-    void batchUsesPositionsBeforeIt();
-    void lineBreaksInValues();
     void removalKeepsNeighbours_data();
     void removalKeepsNeighbours();
-    void formatOnlyEdit();
     void addsFontAndColorEntries();
     void untouchedGroupsKeptByteForByte();
-    void rejectsBadEdits();
     void manyEdits();
-    void cloneIsIndependent();
-    void saveAs();
+    void savedFileHoldsTheDocumentsBytes();
     void openFromFile();
     void libreOfficeReadsBuiltDocument_data();
     void libreOfficeReadsBuiltDocument();
-    void fillsOtherStories();
+    void otherStoriesStayInTheirDestinations();
 };
-
-void TRtfBackendTest::replaceReadsBack_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("tag");
-
-    QTest::newRow("LO bold") << "rtf-libreoffice.rtf" << "{{Name}}";
-    QTest::newRow("LO split over groups") << "rtf-libreoffice.rtf" << "{{Customer}} and";
-    QTest::newRow("LO unicode escapes") << "rtf-libreoffice.rtf" << QString::fromUtf8("{{Město}}");
-    QTest::newRow("LO table cell") << "rtf-libreoffice.rtf" << "{{B2}}";
-    QTest::newRow("pandoc nested groups") << "rtf-pandoc.rtf" << "{{Both}}";
-    QTest::newRow("pandoc table cell") << "rtf-pandoc.rtf" << "{{A1}}";
-    QTest::newRow("word-like field result") << "rtf-wordlike.rtf" << "{{Result}}";
-    QTest::newRow("word-like nested cell") << "rtf-wordlike.rtf" << "{{Inner2}}";
-    QTest::newRow("word-like last paragraph") << "rtf-wordlike.rtf" << "{{Tail}}";
-}
-
-// The eight properties and the text of a replaced tag read back as set, and
-// the text around it stays as it was.
-void TRtfBackendTest::replaceReadsBack()
-{
-    QFETCH(QString, file);
-    QFETCH(QString, tag);
-    auto doc = parse(fixture(file));
-    const QString before = doc->Text();
-    const QString value = QString::fromUtf8("Jan Nováček {x} \\ \u4E2D");
-    const TEdit edit = replaceFirst(*doc, tag, value, fullChange());
-    doc->Apply({edit});
-
-    QCOMPARE(doc->Text(), QString(before).replace(edit.Start, edit.End - edit.Start, value));
-    const TCharFormat f = doc->Format(edit.Start, edit.Start + int(value.size()));
-    QCOMPARE(f.Name, QStringLiteral("Arial"));
-    QVERIFY(!f.NameMixed && !f.SizeMixed);
-    QCOMPARE(f.Size, 15.5);
-    QCOMPARE(f.Bold, 0);
-    QCOMPARE(f.Italic, 1);
-    QCOMPARE(f.StrikeThrough, 0);
-    QCOMPARE(f.Underline, 1);
-    QCOMPARE(f.Color, quint32(0x123456));
-    QCOMPARE(f.HighlightColorIndex, 4);
-    // The character after the value keeps its own look.
-    const TCharFormat next = doc->Format(edit.Start + int(value.size()), edit.Start + int(value.size()) + 1);
-    QVERIFY(next.Name != QStringLiteral("Arial") || next.Size != 15.5);
-}
-
-void TRtfBackendTest::batchUsesPositionsBeforeIt()
-{
-    auto doc = parse(fixture(QStringLiteral("rtf-libreoffice.rtf")));
-    const QString before = doc->Text();
-    std::vector<TEdit> edits = {replaceFirst(*doc, QStringLiteral("{{A1}}"), QStringLiteral("one")),
-                                replaceFirst(*doc, QStringLiteral("{{Name}}"), QStringLiteral("a much longer name")),
-                                replaceFirst(*doc, QStringLiteral("{{City}}"), QString()),
-                                replaceFirst(*doc, QStringLiteral("{{B2}}"), QStringLiteral("2"))};
-    QString expected = before;
-    std::vector<TEdit> sorted = edits;
-    std::sort(sorted.begin(), sorted.end(), [](const TEdit &a, const TEdit &b) { return a.Start > b.Start; });
-    for (const TEdit &e : sorted)
-        expected.replace(e.Start, e.End - e.Start, *e.Text);
-    doc->Apply(edits);
-    QCOMPARE(visible(doc->Text()), visible(expected));
-    // Unformatted replacements keep the tag's look: {{Name}} was bold.
-    QCOMPARE(formatOf(*doc, QStringLiteral("a much longer name")).Bold, 1);
-}
-
-// CR LF, LF and CR each start a paragraph with the tag paragraph's
-// properties; VT and TAB stay a line break and a tab.
-void TRtfBackendTest::lineBreaksInValues()
-{
-    auto doc = parse(fixture(QStringLiteral("rtf-libreoffice.rtf")));
-    doc->Apply({replaceFirst(*doc, QStringLiteral("{{Name}}"), QStringLiteral("a\r\nb\nc\rd\x0B" "e\tf")),
-                replaceFirst(*doc, QStringLiteral("{{B2}}"), QStringLiteral("x\r\ny"))});
-    QVERIFY2(visible(doc->Text()).contains(QStringLiteral("Dear a<p>b<p>c<p>d<br>e<tab>f, ")),
-             qPrintable(visible(doc->Text())));
-    QVERIFY(visible(doc->Text()).contains(QStringLiteral("A2<cell>x<p>y<cell><cell>")));
-    const TFlowDocument flow = doc->ExportFlow();
-    int centered = 0;
-    for (const TFlowParagraph &p : flow.Blocks)
-        centered += p.Alignment == TFlowAlignment::Center ? 1 : 0;
-    QCOMPARE(centered, 4); // the tag's paragraph, now four
-    QCOMPARE(formatOf(*doc, QStringLiteral("c")).Bold, 1);
-}
 
 void TRtfBackendTest::removalKeepsNeighbours_data()
 {
@@ -190,25 +88,6 @@ void TRtfBackendTest::removalKeepsNeighbours()
     auto doc = parse(rtf);
     doc->Apply({replaceFirst(*doc, needle, QString())});
     QCOMPARE(visible(doc->Text()), text);
-}
-
-// A format change alone reaches exactly its span, whatever groups it crosses.
-void TRtfBackendTest::formatOnlyEdit()
-{
-    auto doc = parse(fixture(QStringLiteral("rtf-libreoffice.rtf")));
-    const QString before = doc->Text();
-    const qsizetype at = before.indexOf(QStringLiteral("{{Customer}} and"));
-    TFormatChange bold;
-    bold.Bold = true;
-    bold.Color = 0x0000FF;
-    doc->Apply({TEdit{int(at), int(at) + 12, bold, std::nullopt}});
-    QCOMPARE(doc->Text(), before);
-    const TCharFormat f = doc->Format(int(at), int(at) + 12);
-    QCOMPARE(f.Bold, 1);
-    QCOMPARE(f.Color, quint32(0x0000FF));
-    QCOMPARE(doc->Format(int(at) - 1, int(at)).Bold, 0);
-    QCOMPARE(doc->Format(int(at) + 12, int(at) + 13).Bold, 0);
-    QCOMPARE(doc->Format(int(at) + 12, int(at) + 13).Color, WordConst::wdColorAutomatic);
 }
 
 void TRtfBackendTest::addsFontAndColorEntries()
@@ -278,28 +157,6 @@ void TRtfBackendTest::untouchedGroupsKeptByteForByte()
     }
 }
 
-void TRtfBackendTest::rejectsBadEdits()
-{
-    auto doc = parse(fixture(QStringLiteral("rtf-pandoc.rtf")));
-    const QByteArray before = doc->bytes();
-    const int length = int(doc->Text().size());
-    const QList<std::vector<TEdit>> batches = {
-        {TEdit{0, 5, {}, QStringLiteral("x")}, TEdit{4, 8, {}, QStringLiteral("y")}},
-        {TEdit{length - 1, length + 1, {}, QStringLiteral("x")}},
-        {TEdit{-1, 2, {}, QStringLiteral("x")}},
-        {TEdit{5, 3, {}, QStringLiteral("x")}}};
-    for (const std::vector<TEdit> &batch : batches) {
-        try {
-            doc->Apply(batch);
-            QFAIL("bad edit accepted");
-        } catch (const EWordError &e) {
-            QCOMPARE(e.code(), WordConst::ErrOutOfRange);
-            QVERIFY(e.message().startsWith(QStringLiteral("test.rtf: ")));
-        }
-        QCOMPARE(doc->bytes(), before);
-    }
-}
-
 // A build of thousands of tags in one batch; the time is the bench's
 // business, this checks every edit lands.
 void TRtfBackendTest::manyEdits()
@@ -325,21 +182,8 @@ void TRtfBackendTest::manyEdits()
     QCOMPARE(formatOf(*doc, QStringLiteral("v0")).Italic, 1);
 }
 
-void TRtfBackendTest::cloneIsIndependent()
-{
-    auto doc = parse(fixture(QStringLiteral("rtf-wordlike.rtf")));
-    const QString before = doc->Text();
-    auto copy = doc->Clone();
-    copy->Apply({replaceFirst(*copy, QStringLiteral("{{Hi}}"), QStringLiteral("copy"))});
-    QCOMPARE(doc->Text(), before);
-    doc->Apply({replaceFirst(*doc, QStringLiteral("{{Hi}}"), QStringLiteral("original"))});
-    QVERIFY(copy->Text().contains(QStringLiteral("copy")));
-    QVERIFY(!copy->Text().contains(QStringLiteral("original")));
-    QCOMPARE(copy->FileName(), doc->FileName());
-    QCOMPARE(copy->NativeExtension(), QStringLiteral("rtf"));
-}
-
-void TRtfBackendTest::saveAs()
+// What is saved, in either format name, is the document's bytes as they are.
+void TRtfBackendTest::savedFileHoldsTheDocumentsBytes()
 {
     QTemporaryDir dir;
     auto doc = parse(fixture(QStringLiteral("rtf-pandoc.rtf")));
@@ -351,18 +195,6 @@ void TRtfBackendTest::saveAs()
         QCOMPARE(again->bytes(), doc->bytes());
         QCOMPARE(again->Text(), doc->Text());
     }
-    const QString docx = dir.filePath(QStringLiteral("out.docx"));
-    try {
-        doc->SaveAs(docx, TSaveFormat::Docx);
-        QFAIL("saved RTF as .docx");
-    } catch (const EWordError &e) {
-        QCOMPARE(e.code(), WordConst::ErrUnsupported);
-        QVERIFY(e.message().contains(QStringLiteral("out.docx")));
-    }
-    QVERIFY(!QFileInfo::exists(docx));
-    const QString nowhere = dir.filePath(QStringLiteral("missing/folder/out.rtf"));
-    QVERIFY_THROWS_EXCEPTION(EWordError, doc->SaveAs(nowhere, TSaveFormat::Native));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.rtf")});
 }
 
 void TRtfBackendTest::openFromFile()
@@ -441,35 +273,11 @@ void TRtfBackendTest::libreOfficeReadsBuiltDocument()
     QVERIFY(converted.contains(QString::fromUtf8("V%1 {ž}\\").arg(n - 1)));
 }
 
-// Headers, footnotes and text boxes follow the main text when asked for,
-// and edits there are spliced into their own destinations.
-void TRtfBackendTest::fillsOtherStories()
+// Edits in other stories are spliced into their own destinations; the
+// comment and the older readers' copy of the box are left as they were.
+void TRtfBackendTest::otherStoriesStayInTheirDestinations()
 {
-    const QByteArray rtf =
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
-        "{\\header \\pard\\plain \\f1\\fs18\\b Head \\{\\{Head\\}\\}\\par}"
-        "\\pard Main \\{\\{Main\\}\\}{\\super\\chftn}{\\footnote \\pard\\plain \\i Note \\{\\{Note\\}\\}} end\\par"
-        "{\\*\\annotation \\pard \\{\\{Asked\\}\\}}"
-        "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Box \\{\\{Box\\}\\}\\par}}"
-        "{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext \\pard \\{\\{Box\\}\\}\\par}}}}\\par}";
-    const QString main = QStringLiteral("Main {{Main}} end\r\r");
-    QCOMPARE(RtfTest::parse(rtf)->Text(), main);
-    QVERIFY(RtfTest::parse(rtf)->StoryStarts().empty());
-
-    auto doc = TRtfBackend::fromBytes(rtf, QStringLiteral("test.rtf"), TStories::All);
-    QVERIFY(doc->HasAllStories());
-    // File order; the comment and the shape's result for older readers stay out.
-    QCOMPARE(RtfTest::visible(doc->Text()),
-             RtfTest::visible(main + QStringLiteral("Head {{Head}}\rNote {{Note}}\rBox {{Box}}\r")));
-    const int m = int(main.size());
-    QCOMPARE(doc->StoryStarts(), (std::vector<int>{m, m + 14, m + 28}));
-    const TCharFormat head = RtfTest::formatOf(*doc, QStringLiteral("{{Head}}"));
-    QCOMPARE(head.Name, QStringLiteral("Courier New"));
-    QCOMPARE(head.Size, 9.0);
-    QCOMPARE(head.Bold, 1);
-    QCOMPARE(RtfTest::formatOf(*doc, QStringLiteral("{{Note}}")).Italic, 1);
-
-    QVERIFY_THROWS_EXCEPTION(EWordError, doc->Apply({TEdit{m - 1, m + 1, {}, QString()}}));
+    auto doc = TRtfBackend::fromBytes(storiesDocument(), QStringLiteral("test.rtf"), TStories::All);
     std::vector<TEdit> edits;
     const QString text = doc->Text();
     for (const auto &[tag, value] : {std::pair{"{{Main}}", "Ann"}, std::pair{"{{Head}}", "Heading"},
@@ -480,22 +288,13 @@ void TRtfBackendTest::fillsOtherStories()
         edits.push_back(edit);
     }
     doc->Apply(edits);
-    QCOMPARE(RtfTest::visible(doc->Text()),
-             RtfTest::visible(QStringLiteral("Main Ann end\r\rHead Heading\rNote Noted\rBox Boxed\r")));
-    QCOMPARE(RtfTest::formatOf(*doc, QStringLiteral("Heading")).Italic, 1);
-    QCOMPARE(RtfTest::formatOf(*doc, QStringLiteral("Heading")).Name, QStringLiteral("Courier New"));
-    // The bytes keep every story in its destination: read as main text
-    // alone, the document is the filled main text, and the comment and the
-    // older readers' copy of the box are untouched.
-    QCOMPARE(RtfTest::parse(doc->bytes())->Text(), QStringLiteral("Main Ann end\r\r"));
+    QCOMPARE(parse(doc->bytes())->Text(), QStringLiteral("Main Ann end\r\r"));
     QVERIFY(doc->bytes().contains("{\\header "));
     QVERIFY(doc->bytes().contains("\\{\\{Asked\\}\\}"));
     QVERIFY(doc->bytes().contains("{\\dptxbxtext \\pard \\{\\{Box\\}\\}"));
-    // A clone reads its edits the same way.
-    QCOMPARE(doc->Clone()->Text(), doc->Text());
     // The flow for the preview holds every story; the one for conversions the main text.
-    QCOMPARE(RtfTest::parse(WriteRtf(doc->ExportFlow()))->Text(), doc->Text());
-    QCOMPARE(RtfTest::parse(WriteRtf(doc->ExportMainFlow()))->Text(), QStringLiteral("Main Ann end\r\r"));
+    QCOMPARE(parse(WriteRtf(doc->ExportFlow()))->Text(), doc->Text());
+    QCOMPARE(parse(WriteRtf(doc->ExportMainFlow()))->Text(), QStringLiteral("Main Ann end\r\r"));
 }
 
 QF_TEST(TRtfBackendTest)

@@ -277,21 +277,52 @@ void TFileVersionInfoTest::rejectsMalformed()
 
 void TFileVersionInfoTest::survivesMangledBlocks()
 {
-    // Truncations and random byte changes either parse or fail cleanly; the
-    // sanitizer build turns any read outside the buffer into a failure.
+    // The sanitizer build turns any read outside the buffer into a failure.
     const QByteArray good = TBlockWriter{}.standard();
+    // The root block claims every byte of the good one, so each shorter
+    // piece of it is refused.
     for (qsizetype n = 0; n < good.size(); ++n)
-        fails(good.left(n));
+        QCOMPARE(fails(good.left(n)), QString::fromLatin1(TFileVersionInfo::NoVersionInfo));
+
+    // Random changes and cuts: refused with the one message the parser has,
+    // or parsed into what the bytes say. A block that parses kept its 32-bit
+    // layout (a changed type word makes the key unreadable), so its fixed
+    // information sits right after the root's key.
     QRandomGenerator random(20261212);
+    int parsed = 0, refused = 0;
     for (int round = 0; round < 3000; ++round) {
         QByteArray data = good;
         const int changes = 1 + random.bounded(4);
         for (int i = 0; i < changes; ++i)
             data[random.bounded(int(data.size()))] = char(random.bounded(256));
         data.truncate(random.bounded(int(data.size()) + 1));
-        fails(data);
+        const QString outcome = fails(data);
+        if (outcome != QStringLiteral("accepted")) {
+            QCOMPARE(outcome, QString::fromLatin1(TFileVersionInfo::NoVersionInfo));
+            ++refused;
+            continue;
+        }
+        ++parsed;
+        const TFileVersionInfo info = TFileVersionInfo::FromData(data);
+        QCOMPARE(qFromLittleEndian<quint32>(data.constData() + 40), 0xFEEF04BDu);
+        const quint32 ms = qFromLittleEndian<quint32>(data.constData() + 48);
+        const quint32 ls = qFromLittleEndian<quint32>(data.constData() + 52);
+        QCOMPARE(info.FixedFileVersion(),
+                 QStringLiteral("%1.%2.%3.%4").arg(ms >> 16).arg(ms & 0xFFFF).arg(ls >> 16).arg(ls & 0xFFFF));
+        // Every string belongs to a table that was read, and the selected
+        // table's strings are the first table's.
+        QList<TVersionString> firstTable;
+        for (const TVersionString &s : info.AllStrings()) {
+            QVERIFY(s.Text.contains(QLatin1Char('=')));
+            QVERIFY(s.Tag < quint32(info.TableLanguages().size()));
+            if (s.Tag == 0)
+                firstTable.append({s.Text, info.TableLanguages().at(0)});
+        }
+        QCOMPARE(info.LanguageStrings(), firstTable);
     }
-    QVERIFY(true);
+    // Both outcomes come up, so both kinds of check ran.
+    QVERIFY(parsed > 0);
+    QVERIFY(refused > 0);
 }
 
 void TFileVersionInfoTest::readsOwnExecutable()

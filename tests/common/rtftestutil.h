@@ -43,4 +43,32 @@ inline TCharFormat formatOf(IDocumentBackend &doc, const QString &needle)
     return doc.Format(int(at), int(at + needle.size()));
 }
 
+// A change of all eight properties at once.
+inline TFormatChange fullChange()
+{
+    TFormatChange f;
+    f.Name = QStringLiteral("Arial");
+    f.Size = 15.5;
+    f.Bold = false;
+    f.Italic = true;
+    f.StrikeThrough = false;
+    f.Underline = 1;
+    f.Color = 0x123456;
+    f.HighlightColorIndex = 4;
+    return f;
+}
+
+// Main text "Main {{Main}} end\r\r"; a header (Courier New, 9 pt, bold), a
+// footnote (italic) and a text box follow it in that order when asked for; the
+// comment and the box's copy for older readers never do.
+inline QByteArray storiesDocument()
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+           "{\\header \\pard\\plain \\f1\\fs18\\b Head \\{\\{Head\\}\\}\\par}"
+           "\\pard Main \\{\\{Main\\}\\}{\\super\\chftn}{\\footnote \\pard\\plain \\i Note \\{\\{Note\\}\\}} end\\par"
+           "{\\*\\annotation \\pard \\{\\{Asked\\}\\}}"
+           "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Box \\{\\{Box\\}\\}\\par}}"
+           "{\\shprslt{\\*\\do\\dptxbx{\\dptxbxtext \\pard \\{\\{Box\\}\\}\\par}}}}\\par}";
+}
+
 } // namespace RtfTest

@@ -34,6 +34,28 @@ inline QByteArray docx(const QByteArray &body)
 // The package's entries as stored (for comparing saved packages).
 Entries unzip(const QByteArray &bytes);
 
+// A package with a header (bold, 9 pt), a footer, an empty footer, the
+// footnotes (with a separator) and a text box whose fallback repeats it:
+// main text "Main {{Main}}\rx after\r", stories "Head {{Head}}\r",
+// "Foot {{Foot}}\r", "Note {{Note}}\r" and "{{Box}}\r" (italic).
+QByteArray storiesPackage();
+
+// One entry of the package in the file at path; empty when there is none.
+QByteArray entryOf(const QString &path, const QString &entry);
+
+// A run of text, with the inside of its w:rPr when given.
+inline QByteArray run(const QByteArray &text, const QByteArray &props = {})
+{
+    return "<w:r>" + (props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>")
+        + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+}
+
+// A paragraph of the given runs, with the inside of its w:pPr when given.
+inline QByteArray para(const QByteArray &runs, const QByteArray &pPr = {})
+{
+    return "<w:p>" + (pPr.isEmpty() ? QByteArray() : "<w:pPr>" + pPr + "</w:pPr>") + runs + "</w:p>";
+}
+
 inline QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

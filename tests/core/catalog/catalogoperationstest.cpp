@@ -1,4 +1,5 @@
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "catalog/catalogoperations.h"
 #include "failingfileoperations.h"
@@ -16,28 +17,6 @@
 Q_DECLARE_METATYPE(TPromptAnswer)
 
 namespace {
-
-// Creates the entries of spec under root: a name ending in "/" is a folder,
-// "name->target" a symbolic link, "name=>target" a hard link to a file under
-// root, anything else a file holding its own name.
-void makeEntries(const QString &root, const QStringList &spec)
-{
-    for (const QString &entry : spec) {
-        const QString path = root + QLatin1Char('/');
-        if (entry.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(path + entry));
-        } else if (const qsizetype hard = entry.indexOf(QLatin1String("=>")); hard >= 0) {
-            QCOMPARE(::link(QFile::encodeName(path + entry.mid(hard + 2)).constData(),
-                            QFile::encodeName(path + entry.left(hard)).constData()), 0);
-        } else if (const qsizetype arrow = entry.indexOf(QLatin1String("->")); arrow >= 0) {
-            QVERIFY(QFile::link(entry.mid(arrow + 2), path + entry.left(arrow)));
-        } else {
-            QFile file(path + entry);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(entry.toUtf8());
-        }
-    }
-}
 
 QByteArray contents(const QString &path)
 {
@@ -179,7 +158,7 @@ void CatalogOperationsTest::templateConflict()
     QFETCH(QString, name);
     QFETCH(int, questions);
     QFETCH(int, messages);
-    makeEntries(FDir->path(), existing);
+    QfTest::makeEntries(FDir->path(), existing);
     const QStringList before = tree(FDir->path());
     FPrompter.choices = choices;
     for (const QString &text : typed)
@@ -226,7 +205,7 @@ void CatalogOperationsTest::catalogConflict()
     QFETCH(QStringList, typed);
     QFETCH(TPromptAnswer, answer);
     QFETCH(QString, name);
-    makeEntries(FDir->path(), existing);
+    QfTest::makeEntries(FDir->path(), existing);
     FPrompter.choices = choices;
     for (const QString &text : typed)
         FPrompter.inputs << text;
@@ -242,7 +221,7 @@ void CatalogOperationsTest::catalogConflict()
 
 void CatalogOperationsTest::deleteFolderTreeRemovesEverythingButFollowsNoLink()
 {
-    makeEntries(FDir->path(), {"keep/", "keep/precious.doc", "cat/", "cat/a.rtf", "cat/.hidden", "cat/sub/",
+    QfTest::makeEntries(FDir->path(), {"keep/", "keep/precious.doc", "cat/", "cat/a.rtf", "cat/.hidden", "cat/sub/",
                               "cat/sub/deeper/", "cat/sub/deeper/b.docx",
                               "cat/sub/out->" + root() + "keep", "cat/sub/dangling->" + root() + "none",
                               "linked->" + root() + "keep"});
@@ -255,7 +234,7 @@ void CatalogOperationsTest::deleteFolderTreeRemovesEverythingButFollowsNoLink()
 
 void CatalogOperationsTest::deleteFolderTreeStopsAtAFileItCannotDelete()
 {
-    makeEntries(FDir->path(), {"cat/", "cat/sub/", "cat/sub/stuck.rtf"});
+    QfTest::makeEntries(FDir->path(), {"cat/", "cat/sub/", "cat/sub/stuck.rtf"});
     FFiles.failRemovalOf = QStringList{"stuck.rtf"};
     QVERIFY(!DeleteFolderTree(FPrompter, FFiles, root() + "cat/"));
     QCOMPARE(FPrompter.errors, QStringList{"Failed delete file stuck.rtf!"});
@@ -264,7 +243,7 @@ void CatalogOperationsTest::deleteFolderTreeStopsAtAFileItCannotDelete()
 
 void CatalogOperationsTest::copyTemplateFile()
 {
-    makeEntries(FDir->path(), {"in/", "in/a.rtf", "out/", "out/a.rtf"});
+    QfTest::makeEntries(FDir->path(), {"in/", "in/a.rtf", "out/", "out/a.rtf"});
     QFile::resize(root() + "out/a.rtf", 0);
     QVERIFY(CopyTemplateFile(FFiles, root() + "in/a.rtf", root() + "out/a.rtf"));
     QCOMPARE(contents(root() + "out/a.rtf"), QByteArray("in/a.rtf"));
@@ -287,7 +266,7 @@ void CatalogOperationsTest::copyOntoItsOwnSourceFails_data()
 void CatalogOperationsTest::copyOntoItsOwnSourceFails()
 {
     QFETCH(QString, dest);
-    makeEntries(FDir->path(), {"in/", "in/a.rtf", "alias.rtf->" + root() + "in/a.rtf"});
+    QfTest::makeEntries(FDir->path(), {"in/", "in/a.rtf", "alias.rtf->" + root() + "in/a.rtf"});
     QCOMPARE(::link(QFile::encodeName(root() + "in/a.rtf").constData(),
                     QFile::encodeName(root() + "hard.rtf").constData()), 0);
     QVERIFY(!CopyTemplateFile(FFiles, root() + "in/a.rtf", root() + dest));
@@ -373,7 +352,7 @@ void CatalogOperationsTest::transfer()
     QFETCH(QString, question);
     QFETCH(int, status);
     QFETCH(QStringList, after);
-    makeEntries(FDir->path(), existing);
+    QfTest::makeEntries(FDir->path(), existing);
     FPrompter.answers = confirms;
     FPrompter.choices = choices;
     for (const QString &text : typed)
@@ -398,7 +377,7 @@ void CatalogOperationsTest::transfer()
 
 void CatalogOperationsTest::failedRenameIsReported()
 {
-    makeEntries(FDir->path(), {"a.rtf"});
+    QfTest::makeEntries(FDir->path(), {"a.rtf"});
     FFiles.failRenames = true;
     FPrompter.answers = {true};
     const TTransferResult result =
@@ -463,7 +442,7 @@ void CatalogOperationsTest::moveAcrossFileSystems()
     QFETCH(QStringList, after);
     QFETCH(QStringList, errors);
     QFETCH(QString, checked);
-    makeEntries(FDir->path(), existing);
+    QfTest::makeEntries(FDir->path(), existing);
     FFiles.otherFileSystem = root() + "other";
     if (failure.startsWith(QLatin1String("copy ")))
         FFiles.failCopyOf << failure.mid(5);
@@ -488,7 +467,7 @@ void CatalogOperationsTest::moveAcrossFileSystems()
 // rename that then failed lost both. The replaced one is kept aside now.
 void CatalogOperationsTest::failedFolderReplaceKeepsBoth()
 {
-    makeEntries(FDir->path(), {"F/", "F/new.rtf", "to/", "to/F/", "to/F/old.rtf"});
+    QfTest::makeEntries(FDir->path(), {"F/", "F/new.rtf", "to/", "to/F/", "to/F/old.rtf"});
     FFiles.failRenameFrom = root() + "F/";
     FPrompter.answers = {true};
     FPrompter.choices = {TPromptAnswer::Yes};

@@ -1,4 +1,5 @@
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "catalog/catalogfiles.h"
 
@@ -10,25 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Creates the entries of spec under root: a name ending in "/" is a folder,
-// "name->target" a symbolic link, "name|" a FIFO, anything else an empty file.
-void makeEntries(const QString &root, const QStringList &spec)
-{
-    for (const QString &entry : spec) {
-        const QString path = root + QLatin1Char('/');
-        if (entry.endsWith(QLatin1Char('/'))) {
-            QVERIFY(QDir().mkpath(path + entry));
-        } else if (const qsizetype arrow = entry.indexOf(QLatin1String("->")); arrow >= 0) {
-            QVERIFY(QFile::link(entry.mid(arrow + 2), path + entry.left(arrow)));
-        } else if (entry.endsWith(QLatin1Char('|'))) {
-            QCOMPARE(mkfifo(QFile::encodeName(path + entry.chopped(1)).constData(), 0600), 0);
-        } else {
-            QFile file(path + entry);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-    }
-}
 
 QStringList names(const QList<TTemplTreeData> &entries)
 {
@@ -79,8 +61,8 @@ void CatalogFilesTest::listsFoldersAndTemplatesByName()
 {
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("cat"));
-    makeEntries(dir.path(), {QStringLiteral("outside/"), QStringLiteral("outside/x.doc"), QStringLiteral("cat/")});
-    makeEntries(root, {
+    QfTest::makeEntries(dir.path(), {QStringLiteral("outside/"), QStringLiteral("outside/x.doc"), QStringLiteral("cat/")});
+    QfTest::makeEntries(root, {
         QStringLiteral("zeta.rtf"), QStringLiteral("Beta.DOCX"), QStringLiteral("alpha.doc"),
         QStringLiteral("notes.txt"), QStringLiteral("report.docx.bak"), QStringLiteral(".hidden.rtf"),
         QStringLiteral("Letters/"), QStringLiteral("archive.doc/"), QStringLiteral("beta/"),
@@ -118,7 +100,7 @@ void CatalogFilesTest::listingOfWhatIsNoFolder()
 {
     QFETCH(QString, name);
     QTemporaryDir dir;
-    makeEntries(dir.path(), {QStringLiteral("file.docx"), QStringLiteral("dangling->") + dir.filePath(QStringLiteral("nowhere"))});
+    QfTest::makeEntries(dir.path(), {QStringLiteral("file.docx"), QStringLiteral("dangling->") + dir.filePath(QStringLiteral("nowhere"))});
     const TFolderListing listing = ListTemplateEntries(dir.filePath(name));
     QVERIFY(!listing.Opened);
     QVERIFY(listing.Entries.isEmpty());
@@ -145,8 +127,8 @@ void CatalogFilesTest::hasTemplateEntries()
     QFETCH(QStringList, entries);
     QFETCH(bool, has);
     QTemporaryDir dir;
-    makeEntries(dir.path(), {QStringLiteral("f/")});
-    makeEntries(dir.filePath(QStringLiteral("f")), entries);
+    QfTest::makeEntries(dir.path(), {QStringLiteral("f/")});
+    QfTest::makeEntries(dir.filePath(QStringLiteral("f")), entries);
     QCOMPARE(HasTemplateEntries(dir.filePath(QStringLiteral("f"))), has);
     QCOMPARE(HasTemplateEntries(dir.filePath(QStringLiteral("f/"))), has);
 }
@@ -167,7 +149,7 @@ void CatalogFilesTest::isDirectoryPath()
     QFETCH(QString, name);
     QFETCH(bool, isDirectory);
     QTemporaryDir dir;
-    makeEntries(dir.path(), {QStringLiteral("sub/"), QStringLiteral("a.docx"),
+    QfTest::makeEntries(dir.path(), {QStringLiteral("sub/"), QStringLiteral("a.docx"),
                              QStringLiteral("link->") + dir.filePath(QStringLiteral("sub")),
                              QStringLiteral("dangling->") + dir.filePath(QStringLiteral("nowhere"))});
     QCOMPARE(IsDirectoryPath(dir.filePath(name)), isDirectory);

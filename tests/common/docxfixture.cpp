@@ -59,6 +59,17 @@ DocxFixture::Entries DocxFixture::unzip(const QByteArray &bytes)
     return entries;
 }
 
+QByteArray DocxFixture::entryOf(const QString &path, const QString &entry)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const auto &[name, data] : unzip(file.readAll()))
+        if (name == entry)
+            return data;
+    return {};
+}
+
 QByteArray DocxFixture::docx(const Parts &parts)
 {
     const QByteArray ns =
@@ -113,5 +124,42 @@ QByteArray DocxFixture::docx(const Parts &parts)
     entries.emplace_back("word/document.xml",
                          R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document )" + ns
                              + "><w:body>" + parts.body + sectPr + "</w:body></w:document>");
+    return zip(entries);
+}
+
+QByteArray DocxFixture::storiesPackage()
+{
+    const QByteArray box =
+        "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:wsp><wps:txbx><w:txbxContent>"
+        + para(run("{{Box}}", "<w:i/>")) + "</w:txbxContent></wps:txbx></wps:wsp></w:drawing></mc:Choice>"
+        "<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" + para(run("{{Box}}", "<w:i/>"))
+        + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
+    Parts parts;
+    parts.body = para(run("Main {{Main}}")) + para(run("x") + box + run(" after"));
+    parts.header = para(run("Head {{Head}}", "<w:b/><w:sz w:val=\"18\"/>"));
+    Entries entries = unzip(docx(parts));
+    const QByteArray ns = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+    const struct {
+        const char *Type, *Name;
+        QByteArray Xml;
+    } added[] = {
+        {"footer", "footer1.xml", "<w:ftr " + ns + ">" + para(run("Foot {{Foot}}")) + "</w:ftr>"},
+        {"footnotes", "footnotes.xml",
+         "<w:footnotes " + ns + "><w:footnote w:type=\"separator\" w:id=\"-1\">" + para(run("{{Sep}}"))
+             + "</w:footnote><w:footnote w:id=\"1\">" + para(run("Note {{Note}}")) + "</w:footnote></w:footnotes>"},
+        // Single quotes: written again, the part would change.
+        {"footer", "footer2.xml", "<w:ftr " + ns + "><w:p w:rsidR='00A1'/></w:ftr>"},
+    };
+    QByteArray relations;
+    int id = 10;
+    for (const auto &part : added) {
+        relations += "<Relationship Id=\"rId" + QByteArray::number(id++)
+            + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + part.Type
+            + "\" Target=\"" + part.Name + "\"/>";
+        entries.emplace_back(QStringLiteral("word/") + QLatin1String(part.Name), part.Xml);
+    }
+    for (auto &[name, data] : entries)
+        if (name == QStringLiteral("word/_rels/document.xml.rels"))
+            data.replace("</Relationships>", relations + "</Relationships>");
     return zip(entries);
 }

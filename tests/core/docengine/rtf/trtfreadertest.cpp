@@ -16,8 +16,6 @@ private slots:
     void producersText();
     void effectiveFormat_data();
     void effectiveFormat();
-    void producersFormat_data();
-    void producersFormat();
     void mixedFormat();
     void rejectsHostile_data();
     void rejectsHostile();
@@ -134,6 +132,7 @@ void TRtfReaderTest::producersText()
 void TRtfReaderTest::effectiveFormat_data()
 {
     QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("size");
     QTest::addColumn<int>("bold");
@@ -149,116 +148,77 @@ void TRtfReaderTest::effectiveFormat_data()
                             "{\\stylesheet{\\s1\\f0\\fs28\\b Base;}{\\s2\\sbasedon1\\i\\cf1 Child;}"
                             "{\\*\\cs5\\ul\\strike Emph;}{\\s3\\sbasedon3\\b Loop;}}";
     const quint32 automatic = WordConst::wdColorAutomatic;
-    QTest::newRow("defaults") << head + "X}" << "Times New Roman" << 12.0 << 0 << 0 << 0 << 0
+    QTest::newRow("defaults") << head + "X}" << "X" << "Times New Roman" << 12.0 << 0 << 0 << 0 << 0
                               << automatic << 0;
     QTest::newRow("direct, halves kept")
-        << head + "\\f0\\fs21\\b\\i\\strike\\ul\\cf1 X}" << "Arial" << 10.5 << 1 << 1 << 1 << 1
+        << head + "\\f0\\fs21\\b\\i\\strike\\ul\\cf1 X}" << "X" << "Arial" << 10.5 << 1 << 1 << 1 << 1
         << quint32(0x0000FF) << 0;
     QTest::newRow("style with basedon chain")
-        << head + "\\pard\\s2 X}" << "Arial" << 14.0 << 1 << 1 << 0 << 0 << quint32(0x0000FF) << 0;
-    QTest::newRow("direct overrides style") << head + "\\pard\\s2\\b0\\cf0 X}" << "Arial" << 14.0
+        << head + "\\pard\\s2 X}" << "X" << "Arial" << 14.0 << 1 << 1 << 0 << 0 << quint32(0x0000FF) << 0;
+    QTest::newRow("direct overrides style") << head + "\\pard\\s2\\b0\\cf0 X}" << "X" << "Arial" << 14.0
                                             << 0 << 1 << 0 << 0 << automatic << 0;
-    QTest::newRow("character style") << head + "{\\cs5 X}}" << "Times New Roman" << 12.0 << 0 << 0
+    QTest::newRow("character style") << head + "{\\cs5 X}}" << "X" << "Times New Roman" << 12.0 << 0 << 0
                                      << 1 << 1 << automatic << 0;
-    QTest::newRow("circular basedon") << head + "\\s3 X}" << "Times New Roman" << 12.0 << 1 << 0
+    QTest::newRow("circular basedon") << head + "\\s3 X}" << "X" << "Times New Roman" << 12.0 << 1 << 0
                                       << 0 << 0 << automatic << 0;
-    QTest::newRow("plain resets") << head + "\\b\\i\\plain X}" << "Times New Roman" << 12.0 << 0
+    QTest::newRow("plain resets") << head + "\\b\\i\\plain X}" << "X" << "Times New Roman" << 12.0 << 0
                                   << 0 << 0 << 0 << automatic << 0;
-    QTest::newRow("group ends properties") << head + "{\\b\\ul Y}X}" << "Times New Roman" << 12.0
+    QTest::newRow("group ends properties") << head + "{\\b\\ul Y}X}" << "X" << "Times New Roman" << 12.0
                                            << 0 << 0 << 0 << 0 << automatic << 0;
-    QTest::newRow("ul0 and ulnone") << head + "\\ul\\ul0 X}" << "Times New Roman" << 12.0 << 0
+    QTest::newRow("ul0 and ulnone") << head + "\\ul\\ul0 X}" << "X" << "Times New Roman" << 12.0 << 0
                                     << 0 << 0 << 0 << automatic << 0;
-    QTest::newRow("double underline kind") << head + "\\uldb X}" << "Times New Roman" << 12.0 << 0
+    QTest::newRow("double underline kind") << head + "\\uldb X}" << "X" << "Times New Roman" << 12.0 << 0
                                            << 0 << 0 << 3 << automatic << 0;
-    QTest::newRow("highlight yellow") << head + "\\highlight2 X}" << "Times New Roman" << 12.0 << 0
+    QTest::newRow("highlight yellow") << head + "\\highlight2 X}" << "X" << "Times New Roman" << 12.0 << 0
                                       << 0 << 0 << 0 << automatic << 7;
-    QTest::newRow("highlight teal") << head + "\\highlight3 X}" << "Times New Roman" << 12.0 << 0
+    QTest::newRow("highlight teal") << head + "\\highlight3 X}" << "X" << "Times New Roman" << 12.0 << 0
                                     << 0 << 0 << 0 << automatic << 10;
-    QTest::newRow("highlight near yellow") << head + "\\highlight4 X}" << "Times New Roman" << 12.0
+    QTest::newRow("highlight near yellow") << head + "\\highlight4 X}" << "X" << "Times New Roman" << 12.0
                                            << 0 << 0 << 0 << 0 << automatic << 7;
-    QTest::newRow("shading in a highlight colour") << head + "\\chcbpat2 X}" << "Times New Roman"
+    QTest::newRow("shading in a highlight colour") << head + "\\chcbpat2 X}" << "X" << "Times New Roman"
                                                    << 12.0 << 0 << 0 << 0 << 0 << automatic << 7;
-    QTest::newRow("shading in another colour") << head + "\\chcbpat4 X}" << "Times New Roman"
+    QTest::newRow("shading in another colour") << head + "\\chcbpat4 X}" << "X" << "Times New Roman"
                                                << 12.0 << 0 << 0 << 0 << 0 << automatic << 0;
-    QTest::newRow("colour index out of range") << head + "\\cf77\\highlight77 X}"
+    QTest::newRow("colour index out of range") << head + "\\cf77\\highlight77 X}" << "X"
                                                << "Times New Roman" << 12.0 << 0 << 0 << 0 << 0
                                                << automatic << 0;
     QTest::newRow("document default from defchp")
         << QByteArray("{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f3 Calibri;}}{\\*\\defchp\\f3\\fs22}X{\\plain Y}}")
-        << "Calibri" << 11.0 << 0 << 0 << 0 << 0 << automatic << 0;
+        << "X" << "Calibri" << 11.0 << 0 << 0 << 0 << 0 << automatic << 0;
+
+    // What a scan reads from files of other producers.
+    const QString lo = QStringLiteral("rtf-libreoffice.rtf");
+    QTest::newRow("LO heading") << fixture(lo) << "{{Customer}}" << "Liberation Sans" << 16.0 << 1 << 0
+                                << 0 << 0 << automatic << 0;
+    QTest::newRow("LO bold") << fixture(lo) << "{{Name}}" << "Liberation Serif" << 12.0 << 1 << 0 << 0 << 0
+                             << automatic << 0;
+    QTest::newRow("LO italic red") << fixture(lo) << "{{City}}" << "Liberation Serif" << 12.0 << 0 << 1 << 0
+                                   << 0 << quint32(0x0000FF) << 0;
+    QTest::newRow("LO underlined, yellow background") << fixture(lo) << "{{Marked}}" << "Liberation Serif"
+                                                      << 12.0 << 0 << 0 << 0 << 1 << automatic << 7;
+    QTest::newRow("LO 10.5 pt struck") << fixture(lo) << "{{Small}}" << "Liberation Sans" << 10.5 << 0 << 0
+                                       << 1 << 0 << automatic << 0;
+    QTest::newRow("LO in a table") << fixture(lo) << "{{B2}}" << "Liberation Serif" << 12.0 << 0 << 0 << 0
+                                   << 0 << automatic << 0;
+    const QString pandoc = QStringLiteral("rtf-pandoc.rtf");
+    QTest::newRow("pandoc heading") << fixture(pandoc) << "{{Customer}}" << "Helvetica" << 18.0 << 1 << 0
+                                    << 0 << 0 << automatic << 0;
+    QTest::newRow("pandoc nested groups") << fixture(pandoc) << "{{Both}}" << "Helvetica" << 12.0 << 1 << 1
+                                          << 0 << 0 << automatic << 0;
+    const QString word = QStringLiteral("rtf-wordlike.rtf");
+    QTest::newRow("word-like style chain") << fixture(word) << "{{Heading}}" << "Calibri" << 13.0 << 1 << 1 << 0 << 0
+                                 << quint32(0xFF0000) << 0;
+    QTest::newRow("word-like character style") << fixture(word) << "{{Link}}" << "Calibri" << 11.0 << 0 << 0 << 0 << 1
+                                     << quint32(0x008000) << 0;
+    QTest::newRow("word-like field result") << fixture(word) << "{{Result}}" << "Calibri" << 11.0 << 0 << 0 << 0 << 0
+                                  << automatic << 0;
+    QTest::newRow("word-like highlight") << fixture(word) << "{{Hi}}" << "Calibri" << 11.0 << 0 << 0 << 0 << 0
+                               << automatic << 7;
 }
 
 void TRtfReaderTest::effectiveFormat()
 {
     QFETCH(QByteArray, rtf);
-    QFETCH(QString, name);
-    QFETCH(double, size);
-    QFETCH(int, bold);
-    QFETCH(int, italic);
-    QFETCH(int, strike);
-    QFETCH(int, underline);
-    QFETCH(quint32, color);
-    QFETCH(int, highlight);
-    auto doc = parse(rtf);
-    const TCharFormat f = formatOf(*doc, QStringLiteral("X"));
-    QCOMPARE(f.Name, name);
-    QCOMPARE(f.Size, size);
-    QCOMPARE(f.Bold, bold);
-    QCOMPARE(f.Italic, italic);
-    QCOMPARE(f.StrikeThrough, strike);
-    QCOMPARE(f.Underline, underline);
-    QCOMPARE(f.Color, color);
-    QCOMPARE(f.HighlightColorIndex, highlight);
-    QVERIFY(!f.NameMixed && !f.SizeMixed);
-}
-
-void TRtfReaderTest::producersFormat_data()
-{
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("tag");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<double>("size");
-    QTest::addColumn<int>("bold");
-    QTest::addColumn<int>("italic");
-    QTest::addColumn<int>("strike");
-    QTest::addColumn<int>("underline");
-    QTest::addColumn<quint32>("color");
-    QTest::addColumn<int>("highlight");
-
-    const quint32 automatic = WordConst::wdColorAutomatic;
-    const QString lo = QStringLiteral("rtf-libreoffice.rtf");
-    QTest::newRow("LO heading") << lo << "{{Customer}}" << "Liberation Sans" << 16.0 << 1 << 0
-                                << 0 << 0 << automatic << 0;
-    QTest::newRow("LO bold") << lo << "{{Name}}" << "Liberation Serif" << 12.0 << 1 << 0 << 0 << 0
-                             << automatic << 0;
-    QTest::newRow("LO italic red") << lo << "{{City}}" << "Liberation Serif" << 12.0 << 0 << 1 << 0
-                                   << 0 << quint32(0x0000FF) << 0;
-    QTest::newRow("LO underlined, yellow background") << lo << "{{Marked}}" << "Liberation Serif"
-                                                      << 12.0 << 0 << 0 << 0 << 1 << automatic << 7;
-    QTest::newRow("LO 10.5 pt struck") << lo << "{{Small}}" << "Liberation Sans" << 10.5 << 0 << 0
-                                       << 1 << 0 << automatic << 0;
-    QTest::newRow("LO in a table") << lo << "{{B2}}" << "Liberation Serif" << 12.0 << 0 << 0 << 0
-                                   << 0 << automatic << 0;
-    const QString pandoc = QStringLiteral("rtf-pandoc.rtf");
-    QTest::newRow("pandoc heading") << pandoc << "{{Customer}}" << "Helvetica" << 18.0 << 1 << 0
-                                    << 0 << 0 << automatic << 0;
-    QTest::newRow("pandoc nested groups") << pandoc << "{{Both}}" << "Helvetica" << 12.0 << 1 << 1
-                                          << 0 << 0 << automatic << 0;
-    const QString word = QStringLiteral("rtf-wordlike.rtf");
-    QTest::newRow("style chain") << word << "{{Heading}}" << "Calibri" << 13.0 << 1 << 1 << 0 << 0
-                                 << quint32(0xFF0000) << 0;
-    QTest::newRow("character style") << word << "{{Link}}" << "Calibri" << 11.0 << 0 << 0 << 0 << 1
-                                     << quint32(0x008000) << 0;
-    QTest::newRow("field result") << word << "{{Result}}" << "Calibri" << 11.0 << 0 << 0 << 0 << 0
-                                  << automatic << 0;
-    QTest::newRow("highlight") << word << "{{Hi}}" << "Calibri" << 11.0 << 0 << 0 << 0 << 0
-                               << automatic << 7;
-}
-
-// What a scan reads from files of other producers.
-void TRtfReaderTest::producersFormat()
-{
-    QFETCH(QString, file);
     QFETCH(QString, tag);
     QFETCH(QString, name);
     QFETCH(double, size);
@@ -268,7 +228,7 @@ void TRtfReaderTest::producersFormat()
     QFETCH(int, underline);
     QFETCH(quint32, color);
     QFETCH(int, highlight);
-    auto doc = parse(fixture(file));
+    auto doc = parse(rtf);
     const TCharFormat f = formatOf(*doc, tag);
     QCOMPARE(f.Name, name);
     QCOMPARE(f.Size, size);
@@ -278,6 +238,7 @@ void TRtfReaderTest::producersFormat()
     QCOMPARE(f.Underline, underline);
     QCOMPARE(f.Color, color);
     QCOMPARE(f.HighlightColorIndex, highlight);
+    QVERIFY(!f.NameMixed && !f.SizeMixed);
 }
 
 void TRtfReaderTest::mixedFormat()

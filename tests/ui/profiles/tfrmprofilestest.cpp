@@ -1,6 +1,6 @@
 #include "qftest.h"
 
-#include "../db/dbtestfiles.h"
+#include "dbtestfiles.h"
 #include "db/tautofillmanager.h"
 #include "db/tcustomfieldsmanager.h"
 #include "db/tprofilesmanager.h"

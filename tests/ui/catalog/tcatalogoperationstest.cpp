@@ -1,6 +1,6 @@
 #include "qftest.h"
 
-#include "../catalog/failingfileoperations.h"
+#include "failingfileoperations.h"
 #include "catalog/itrashcan.h"
 #include "catalog/tcatalogoperations.h"
 #include "catalog/tcatalogtree.h"

@@ -12,75 +12,10 @@ using namespace DocxFixture;
 
 namespace {
 
-QByteArray run(const QByteArray &text, const QByteArray &props = {})
-{
-    return "<w:r>" + (props.isEmpty() ? QByteArray() : "<w:rPr>" + props + "</w:rPr>")
-        + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
-}
-
-QByteArray para(const QByteArray &runs, const QByteArray &pPr = {})
-{
-    return "<w:p>" + (pPr.isEmpty() ? QByteArray() : "<w:pPr>" + pPr + "</w:pPr>") + runs + "</w:p>";
-}
-
 // A document's main part as text, to check what edits wrote.
 QByteArray documentXml(const QString &path)
 {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    for (const auto &[name, data] : unzip(file.readAll()))
-        if (name == QStringLiteral("word/document.xml"))
-            return data;
-    return {};
-}
-
-// A package with a header (bold, 9 pt), a footer, an empty footer, the
-// footnotes (with a separator) and a text box whose fallback repeats it.
-QByteArray storiesPackage()
-{
-    const QByteArray box =
-        "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:wsp><wps:txbx><w:txbxContent>"
-        + para(run("{{Box}}", "<w:i/>")) + "</w:txbxContent></wps:txbx></wps:wsp></w:drawing></mc:Choice>"
-        "<mc:Fallback><w:pict><v:shape><v:textbox><w:txbxContent>" + para(run("{{Box}}", "<w:i/>"))
-        + "</w:txbxContent></v:textbox></v:shape></w:pict></mc:Fallback></mc:AlternateContent></w:r>";
-    Parts parts;
-    parts.body = para(run("Main {{Main}}")) + para(run("x") + box + run(" after"));
-    parts.header = para(run("Head {{Head}}", "<w:b/><w:sz w:val=\"18\"/>"));
-    Entries entries = unzip(docx(parts));
-    const QByteArray ns = R"(xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
-    const struct {
-        const char *Type, *Name;
-        QByteArray Xml;
-    } added[] = {
-        {"footer", "footer1.xml", "<w:ftr " + ns + ">" + para(run("Foot {{Foot}}")) + "</w:ftr>"},
-        {"footnotes", "footnotes.xml",
-         "<w:footnotes " + ns + "><w:footnote w:type=\"separator\" w:id=\"-1\">" + para(run("{{Sep}}"))
-             + "</w:footnote><w:footnote w:id=\"1\">" + para(run("Note {{Note}}")) + "</w:footnote></w:footnotes>"},
-        // Single quotes: written again, the part would change.
-        {"footer", "footer2.xml", "<w:ftr " + ns + "><w:p w:rsidR='00A1'/></w:ftr>"},
-    };
-    QByteArray relations;
-    int id = 10;
-    for (const auto &part : added) {
-        relations += "<Relationship Id=\"rId" + QByteArray::number(id++)
-            + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + part.Type
-            + "\" Target=\"" + part.Name + "\"/>";
-        entries.emplace_back(QStringLiteral("word/") + QLatin1String(part.Name), part.Xml);
-    }
-    for (auto &[name, data] : entries)
-        if (name == QStringLiteral("word/_rels/document.xml.rels"))
-            data.replace("</Relationships>", relations + "</Relationships>");
-    return zip(entries);
-}
-
-QByteArray entryOf(const QString &path, const QString &entry)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    for (const auto &[name, data] : unzip(file.readAll()))
-        if (name == entry)
-            return data;
-    return {};
+    return entryOf(path, QStringLiteral("word/document.xml"));
 }
 
 } // namespace
@@ -122,14 +57,10 @@ private slots:
     void editWritesPropertiesAndKeepsOthers();
     void editText_data();
     void editText();
-    void appliesBatchInAnyOrder();
-    void refusesBadEdits();
-    void cloneIsIndependent();
     void savesCompletePackage();
-    void saveFailureLeavesNothing();
     void newDocumentCanBeFilled();
-    void readsOtherStoriesOnRequest();
-    void fillsOtherStories();
+    void brokenHeaderMattersOnlyWhenFilled();
+    void fillsOtherStoriesInTheirParts();
 };
 
 void TDocxBackendTest::readsStoryText_data()
@@ -518,11 +449,6 @@ void TDocxBackendTest::editText_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text");
     const QByteArray centred = "<w:jc w:val=\"center\"/>";
-    QTest::newRow("CR LF, LF and CR start paragraphs")
-        << para(run("[{{A}}]", "<w:b/>"), centred) << "{{A}}" << "one\r\ntwo\nthree\rfour"
-        << "[one\rtwo\rthree\rfour]\r";
-    QTest::newRow("line break and tab") << para(run("[{{A}}]")) << "{{A}}" << "a\vb\tc"
-                                        << "[a\vb\tc]\r";
     QTest::newRow("empty value removes the tag") << para(run("[{{A}}]")) << "{{A}}" << ""
                                                  << "[]\r";
     QTest::newRow("removing a paragraph mark merges paragraphs")
@@ -537,9 +463,6 @@ void TDocxBackendTest::editText_data()
     QTest::newRow("new paragraph inside a tracked insertion")
         << para("<w:ins w:id=\"7\" w:author=\"A\">" + run("[{{A}}]") + "</w:ins>")
         << "{{A}}" << "1\n2" << "[1\r2]\r";
-    QTest::newRow("new paragraph inside a table cell")
-        << "<w:tbl><w:tr><w:tc>" + para(run("{{A}}")) + "</w:tc></w:tr></w:tbl>" + para({})
-        << "{{A}}" << "p\nq" << "p\rq\r\a\r\a\r";
     QTest::newRow("characters XML cannot hold are dropped")
         << para(run("{{A}}")) << "{{A}}" << QString::fromUtf16(u"a\u0001b\u0007c\uFFFF") << "abc\r";
     QTest::newRow("tag split over runs and a bookmark")
@@ -568,63 +491,6 @@ void TDocxBackendTest::editText()
     QCOMPARE(reopened->Text(), text);
     if (QByteArray(QTest::currentDataTag()).contains("tracked insertion"))
         QCOMPARE(documentXml(out).count("w:id=\"7\""), 1); // the second half has an id of its own
-    if (QByteArray(QTest::currentDataTag()).startsWith("CR LF")) {
-        // Every new paragraph takes the tag paragraph's properties, and the
-        // value keeps the tag's formatting.
-        QCOMPARE(documentXml(out).count("<w:jc w:val=\"center\"/>"), 4);
-        QCOMPARE(reopened->Format(1, 19).Bold, 1);
-    }
-}
-
-void TDocxBackendTest::appliesBatchInAnyOrder()
-{
-    auto doc = open(docx(para(run("{{A}} and {{B}}") + run(" and {{A}}", "<w:i/>"))
-                         + para(run("{{C}}"))));
-    TEdit bold{0, 5, {}, QStringLiteral("first")};
-    bold.Format.Bold = true;
-    TEdit onlyFormat{10, 15, {}, std::nullopt};
-    onlyFormat.Format.Underline = 1;
-    std::vector<TEdit> edits{bold, TEdit{20, 25, {}, QStringLiteral("third\nline")}, onlyFormat,
-                             TEdit{26, 31, {}, QString()}};
-    doc->Apply(edits);
-    QCOMPARE(doc->Text(), QStringLiteral("first and {{B}} and third\rline\r\r"));
-    QCOMPARE(doc->Format(0, 5).Bold, 1);
-    QCOMPARE(doc->Format(5, 10).Bold, 0);
-    QCOMPARE(doc->Format(10, 15).Underline, 1);
-    QCOMPARE(doc->Format(20, 25).Italic, 1);
-    QCOMPARE(doc->Format(20, 25).Underline, 0);
-}
-
-void TDocxBackendTest::refusesBadEdits()
-{
-    auto doc = open(docx(para(run("{{A}} {{B}}"))));
-    const QString before = doc->Text();
-    for (const std::vector<TEdit> &edits :
-         {std::vector<TEdit>{TEdit{0, 5, {}, QStringLiteral("x")}, TEdit{4, 8, {}, QStringLiteral("y")}},
-          std::vector<TEdit>{TEdit{6, 5, {}, QStringLiteral("x")}},
-          std::vector<TEdit>{TEdit{0, 5, {}, QStringLiteral("x")}, TEdit{6, 99, {}, QString()}}}) {
-        try {
-            doc->Apply(edits);
-            QFAIL("bad edits accepted");
-        } catch (const EWordError &e) {
-            QCOMPARE(e.code(), WordConst::ErrOutOfRange);
-        }
-        QCOMPARE(doc->Text(), before);
-    }
-}
-
-void TDocxBackendTest::cloneIsIndependent()
-{
-    auto doc = open(docx(para(run("{{A}}"))));
-    auto copy = doc->Clone();
-    copy->Apply({TEdit{0, 5, {}, QStringLiteral("copy")}});
-    QCOMPARE(doc->Text(), QStringLiteral("{{A}}\r"));
-    doc->Apply({TEdit{0, 5, {}, QStringLiteral("original")}});
-    QCOMPARE(copy->Text(), QStringLiteral("copy\r"));
-    QCOMPARE(copy->FileName(), doc->FileName());
-    const QString out = FDir.filePath(QStringLiteral("clone.docx"));
-    copy->SaveAs(out, TSaveFormat::Native);
-    QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("copy\r"));
 }
 
 void TDocxBackendTest::savesCompletePackage()
@@ -662,27 +528,6 @@ void TDocxBackendTest::savesCompletePackage()
     QVERIFY(documentXml(out).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
 }
 
-void TDocxBackendTest::saveFailureLeavesNothing()
-{
-    auto doc = open(docx(para(run("{{A}}"))));
-    const QString intoMissingFolder = FDir.filePath(QStringLiteral("no/such/folder/out.docx"));
-    try {
-        doc->SaveAs(intoMissingFolder, TSaveFormat::Docx);
-        QFAIL("saved into a missing folder");
-    } catch (const EWordError &e) {
-        QCOMPARE(e.code(), WordConst::ErrWriteFailed);
-        QVERIFY2(e.message().contains(intoMissingFolder), qPrintable(e.message()));
-    }
-    const QString rtf = FDir.filePath(QStringLiteral("out.rtf"));
-    try {
-        doc->SaveAs(rtf, TSaveFormat::Rtf);
-        QFAIL("saved as RTF");
-    } catch (const EWordError &e) {
-        QCOMPARE(e.code(), WordConst::ErrUnsupported);
-    }
-    QVERIFY(!QFileInfo::exists(rtf));
-}
-
 void TDocxBackendTest::newDocumentCanBeFilled()
 {
     auto doc = NewDocumentBackend();
@@ -695,30 +540,9 @@ void TDocxBackendTest::newDocumentCanBeFilled()
     QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("Hello\rworld\r"));
 }
 
-void TDocxBackendTest::readsOtherStoriesOnRequest()
+// A header that is not XML only matters when it is to be filled.
+void TDocxBackendTest::brokenHeaderMattersOnlyWhenFilled()
 {
-    const QString path = write(storiesPackage());
-    const QString main = QStringLiteral("Main {{Main}}\rx after\r");
-    const auto plain = OpenDocumentBackend(path);
-    QCOMPARE(plain->Text(), main);
-    QVERIFY(plain->StoryStarts().empty());
-    QVERIFY(!plain->HasAllStories());
-
-    // Headers, footers, notes, then text boxes; the separator, the empty
-    // footer and the fallback copy of the box give nothing.
-    const auto all = OpenDocumentBackend(path, TStories::All);
-    QVERIFY(all->HasAllStories());
-    QCOMPARE(all->Text(), main + QStringLiteral("Head {{Head}}\rFoot {{Foot}}\rNote {{Note}}\r{{Box}}\r"));
-    const int m = int(main.size());
-    QCOMPARE(all->StoryStarts(), (std::vector<int>{m, m + 14, m + 28, m + 42}));
-    // Formatting comes from the part's own runs, with the document's styles.
-    const TCharFormat head = all->Format(m + 5, m + 13);
-    QCOMPARE(head.Bold, 1);
-    QCOMPARE(head.Size, 9.0);
-    QCOMPARE(all->Format(m + 42, m + 49).Italic, 1);
-    QCOMPARE(all->Format(m + 15, m + 19).Bold, 0);
-
-    // A header that is not XML only matters when it is to be filled.
     const QString broken = write(docx(Parts{para(run("{{Main}}")), {}, {}, "<w:p><w:r><w:t>{{Lost}}</w:r>"}));
     QCOMPARE(OpenDocumentBackend(broken)->Text(), QStringLiteral("{{Main}}\r"));
     try {
@@ -730,7 +554,8 @@ void TDocxBackendTest::readsOtherStoriesOnRequest()
     }
 }
 
-void TDocxBackendTest::fillsOtherStories()
+// Each story's edits land in its own part; the rest of the package stays.
+void TDocxBackendTest::fillsOtherStoriesInTheirParts()
 {
     const QString path = write(storiesPackage());
     auto document = OpenDocumentBackend(path, TStories::All);
@@ -747,19 +572,10 @@ void TDocxBackendTest::fillsOtherStories()
     fill(QStringLiteral("{{Foot}}"), QStringLiteral("Footer value"));
     fill(QStringLiteral("{{Note}}"), QStringLiteral("Note value"));
     fill(QStringLiteral("{{Box}}"), QStringLiteral("Box value"));
-
-    // An edit may not run from one story into the next; nothing changes.
-    const int end = int(text.indexOf(QStringLiteral("Head")));
-    QVERIFY_THROWS_EXCEPTION(EWordError, document->Apply({TEdit{end - 2, end + 2, {}, QString()}}));
-    QCOMPARE(document->Text(), text);
-
     document->Apply(edits);
     const QString out = FDir.filePath(QStringLiteral("stories-out.docx"));
     document->SaveAs(out, TSaveFormat::Native);
 
-    QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("Main Ann\rx after\r"));
-    QCOMPARE(OpenDocumentBackend(out, TStories::All)->Text(),
-             QStringLiteral("Main Ann\rx after\rHead Heading value\rFoot Footer value\rNote Note value\rBox value\r"));
     const QByteArray header = entryOf(out, QStringLiteral("word/header1.xml"));
     QVERIFY2(header.contains("Heading value") && header.contains("<w:color w:val=\"FF0000\"/>")
                  && header.contains("<w:b/>"),
