@@ -1,9 +1,9 @@
-#include "docengine/otherstories.h"
+#include "otherstories.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/tdocxbackend.h"
-#include "docengine/tdocxpackage.h"
-#include "docengine/trtfbackend.h"
+#include "idocumentbackend.h"
+#include "docengine/docx/tdocxbackend.h"
+#include "docengine/docx/tdocxpackage.h"
+#include "docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "tdocxbackend.h"
 
-#include "tflowdocument.h"
+#include "docengine/tflowdocument.h"
 
-#include "savedocument.h"
+#include "docengine/savedocument.h"
 #include "tdocxstyles.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "docengine/trtfreader.h"
+#include "trtfreader.h"
 
 #include "docengine/idocumentbackend.h"
-#include "docengine/trtfcodepage.h"
-#include "docengine/trtfhighlight.h"
-#include "docengine/trtflexer.h"
+#include "trtfcodepage.h"
+#include "trtfhighlight.h"
+#include "trtflexer.h"
 
 #include <QHash>
 

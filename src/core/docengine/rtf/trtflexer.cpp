@@ -1,4 +1,4 @@
-#include "docengine/trtflexer.h"
+#include "trtflexer.h"
 
 #include "docengine/idocumentbackend.h"
 

@@ -3,8 +3,8 @@
 #include "docengine/otherstories.h"
 
 #include "docengine/idocumentbackend.h"
-#include "docengine/tdocxpackage.h"
-#include "docengine/tdocxxml.h"
+#include "tdocxpackage.h"
+#include "tdocxxml.h"
 
 #include <QDir>
 

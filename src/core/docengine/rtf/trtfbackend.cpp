@@ -1,10 +1,10 @@
-#include "docengine/trtfbackend.h"
+#include "trtfbackend.h"
 
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfflowbuilder.h"
-#include "docengine/trtfhighlight.h"
+#include "trtfflowbuilder.h"
+#include "trtfhighlight.h"
 #include "docengine/savedocument.h"
-#include "docengine/trtfwriter.h"
+#include "trtfwriter.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "docengine/otherstories.h"
 
 #include "docengine/idocumentbackend.h"
-#include "docengine/trtflexer.h"
-#include "docengine/trtfreader.h"
+#include "trtflexer.h"
+#include "trtfreader.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docengine/idocumentbackend.h"
-#include "docengine/trtfreader.h"
+#include "trtfreader.h"
 
 #include <QByteArray>
 

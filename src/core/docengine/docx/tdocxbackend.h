@@ -1,6 +1,6 @@
 #pragma once
 
-#include "idocumentbackend.h"
+#include "docengine/idocumentbackend.h"
 #include "tdocxpackage.h"
 #include "tdocxstyles.h"
 #include "tdocxxml.h"
