@@ -127,6 +127,8 @@ private:
     // Effective formatting by what decides it (see propsKey): documents
     // repeat a few combinations thousands of times.
     mutable std::unordered_map<std::string, TRunProps> FPropsCache;
+    // More distinct formattings than any real document has: a bound on the cache.
+    static constexpr size_t kMaxCachedProps = 50000;
     mutable std::string FPropsKey;
     mutable int FLastSegment = 0; // segmentIndexAt's last answer
     mutable pugi::xml_node FLastPara;
