@@ -1,159 +1,22 @@
 #include "trtfreader.h"
 
+#include "docengine/editbatch.h"
 #include "docengine/idocumentbackend.h"
-#include "trtfcodepage.h"
 #include "trtfhighlight.h"
-#include "trtflexer.h"
-
-#include <QHash>
+#include "trtfparser.h"
 
 #include <algorithm>
 #include <string_view>
-#include <unordered_map>
+
+namespace RtfRead {
 
 namespace {
 
 // Font and colour tables larger than this are cut: the word processor's own
 // limits are far lower, and hostile files must not grow memory without end.
 constexpr int kMaxTableEntries = 32767;
-// Cell edges kept per table row.
-constexpr int kMaxCellsPerRow = 1000;
 // Steps followed along a \sbasedon chain (which hostile files make circular).
 constexpr int kMaxStyleChain = 32;
-
-enum class TDest : quint8 {
-    Main,           // the main text, field results included
-    Skip,           // anything that is not main text
-    FontTable,
-    ColorTable,
-    StyleSheet,
-    DefaultChar,    // \*\defchp: the document's default character properties
-    NestTableProps, // nested-table row properties; only \nestrow gives text
-    Upr,            // \upr: the ANSI twin of a \*\ud group
-    ListText,       // the label a list paragraph shows (\listtext, \pntext)
-    Object          // an embedded object in the main text: only its \result is text
-};
-
-enum class TOp : quint8 {
-    None,
-    // destinations
-    DestSkip, FontTable, ColorTable, StyleSheet, DefChp, NestTableProps, Upr, Ud, ListText,
-    Object, ObjectResult, FieldResult,
-    // text
-    Par, Sect, Line, Tab, Page, Cell, Row, NestCell, NestRow, Char, Unicode, UnicodeSkip, Bin,
-    // character properties
-    Plain, Font, FontSize, Bold, Italic, Strike, Underline, UnderlineNone, ColorFg, Highlight,
-    Background, Style, CharStyle, OtherStyle, BasedOn,
-    // paragraph properties
-    Pard, AlignLeft, AlignCenter, AlignRight, AlignJustify, LeftIndent, RightIndent,
-    FirstIndent, SpaceBefore, SpaceAfter, PageBreakBefore, InTable, Itap, RowDefaults, CellX,
-    // tables and document
-    FontCharset, Red, Green, Blue, DefaultFont, AnsiCodePage, PaperWidth, MarginLeft, MarginRight
-};
-
-struct TWordInfo {
-    TOp Op;
-    int Value = 0; // a character, an underline kind
-};
-
-const std::unordered_map<std::string_view, TWordInfo> &words()
-{
-    static const std::unordered_map<std::string_view, TWordInfo> table = {
-        {"fonttbl", {TOp::FontTable}}, {"colortbl", {TOp::ColorTable}},
-        {"stylesheet", {TOp::StyleSheet}}, {"defchp", {TOp::DefChp}},
-        {"nesttableprops", {TOp::NestTableProps}}, {"upr", {TOp::Upr}}, {"ud", {TOp::Ud}},
-        {"fldrslt", {TOp::FieldResult}}, {"result", {TOp::ObjectResult}},
-        {"info", {TOp::DestSkip}}, {"pict", {TOp::DestSkip}}, {"header", {TOp::DestSkip}},
-        {"headerl", {TOp::DestSkip}}, {"headerr", {TOp::DestSkip}}, {"headerf", {TOp::DestSkip}},
-        {"footer", {TOp::DestSkip}}, {"footerl", {TOp::DestSkip}}, {"footerr", {TOp::DestSkip}},
-        {"footerf", {TOp::DestSkip}}, {"footnote", {TOp::DestSkip}},
-        {"annotation", {TOp::DestSkip}}, {"atnid", {TOp::DestSkip}},
-        {"atnauthor", {TOp::DestSkip}}, {"fldinst", {TOp::DestSkip}}, {"object", {TOp::Object}},
-        {"objdata", {TOp::DestSkip}}, {"shp", {TOp::DestSkip}}, {"shpinst", {TOp::DestSkip}},
-        {"shptxt", {TOp::DestSkip}}, {"shprslt", {TOp::DestSkip}}, {"do", {TOp::DestSkip}},
-        {"xe", {TOp::DestSkip}}, {"tc", {TOp::DestSkip}}, {"tcn", {TOp::DestSkip}},
-        {"pntext", {TOp::ListText}}, {"pntxta", {TOp::DestSkip}}, {"pntxtb", {TOp::DestSkip}},
-        {"pn", {TOp::DestSkip}}, {"listtext", {TOp::ListText}}, {"listtable", {TOp::DestSkip}},
-        {"listoverridetable", {TOp::DestSkip}}, {"revtbl", {TOp::DestSkip}},
-        {"rsidtbl", {TOp::DestSkip}}, {"generator", {TOp::DestSkip}},
-        {"template", {TOp::DestSkip}}, {"userprops", {TOp::DestSkip}},
-        {"docvar", {TOp::DestSkip}}, {"nonesttables", {TOp::DestSkip}},
-        {"nonshppict", {TOp::DestSkip}}, {"txe", {TOp::DestSkip}}, {"filetbl", {TOp::DestSkip}},
-        {"datafield", {TOp::DestSkip}}, {"bkmkstart", {TOp::DestSkip}},
-        {"bkmkend", {TOp::DestSkip}}, {"defpap", {TOp::DestSkip}},
-        {"ftnsep", {TOp::DestSkip}}, {"ftnsepc", {TOp::DestSkip}}, {"ftncn", {TOp::DestSkip}},
-        {"aftnsep", {TOp::DestSkip}}, {"aftnsepc", {TOp::DestSkip}}, {"aftncn", {TOp::DestSkip}},
-        {"par", {TOp::Par}}, {"sect", {TOp::Sect}}, {"line", {TOp::Line}}, {"tab", {TOp::Tab}},
-        {"page", {TOp::Page}}, {"cell", {TOp::Cell}}, {"row", {TOp::Row}},
-        {"nestcell", {TOp::NestCell}}, {"nestrow", {TOp::NestRow}},
-        {"emdash", {TOp::Char, 0x2014}}, {"endash", {TOp::Char, 0x2013}},
-        {"emspace", {TOp::Char, 0x2003}}, {"enspace", {TOp::Char, 0x2002}},
-        {"qmspace", {TOp::Char, 0x2005}}, {"bullet", {TOp::Char, 0x2022}},
-        {"lquote", {TOp::Char, 0x2018}}, {"rquote", {TOp::Char, 0x2019}},
-        {"ldblquote", {TOp::Char, 0x201C}}, {"rdblquote", {TOp::Char, 0x201D}},
-        {"zwj", {TOp::Char, 0x200D}}, {"zwnj", {TOp::Char, 0x200C}},
-        {"ltrmark", {TOp::Char, 0x200E}}, {"rtlmark", {TOp::Char, 0x200F}},
-        {"u", {TOp::Unicode}}, {"uc", {TOp::UnicodeSkip}}, {"bin", {TOp::Bin}},
-        {"plain", {TOp::Plain}}, {"f", {TOp::Font}}, {"fs", {TOp::FontSize}},
-        {"b", {TOp::Bold}}, {"i", {TOp::Italic}}, {"strike", {TOp::Strike}},
-        {"striked", {TOp::Strike}},
-        {"ul", {TOp::Underline, 1}}, {"ulw", {TOp::Underline, 2}}, {"uldb", {TOp::Underline, 3}},
-        {"uld", {TOp::Underline, 4}}, {"ulth", {TOp::Underline, 6}},
-        {"uldash", {TOp::Underline, 7}}, {"uldashd", {TOp::Underline, 9}},
-        {"uldashdd", {TOp::Underline, 10}}, {"ulwave", {TOp::Underline, 11}},
-        {"ulthd", {TOp::Underline, 20}}, {"ulthdash", {TOp::Underline, 23}},
-        {"ulldash", {TOp::Underline, 39}}, {"ulhwave", {TOp::Underline, 27}},
-        {"ululdbwave", {TOp::Underline, 43}}, {"ulnone", {TOp::UnderlineNone}},
-        {"cf", {TOp::ColorFg}}, {"highlight", {TOp::Highlight}},
-        {"chcbpat", {TOp::Background}}, {"cb", {TOp::Background}},
-        {"s", {TOp::Style}}, {"cs", {TOp::CharStyle}}, {"ds", {TOp::OtherStyle}},
-        {"ts", {TOp::OtherStyle}}, {"sbasedon", {TOp::BasedOn}},
-        {"pard", {TOp::Pard}}, {"ql", {TOp::AlignLeft}}, {"qc", {TOp::AlignCenter}},
-        {"qr", {TOp::AlignRight}}, {"qj", {TOp::AlignJustify}}, {"qd", {TOp::AlignJustify}},
-        {"li", {TOp::LeftIndent}}, {"lin", {TOp::LeftIndent}}, {"ri", {TOp::RightIndent}},
-        {"rin", {TOp::RightIndent}}, {"fi", {TOp::FirstIndent}}, {"sb", {TOp::SpaceBefore}},
-        {"sa", {TOp::SpaceAfter}}, {"pagebb", {TOp::PageBreakBefore}},
-        {"intbl", {TOp::InTable}}, {"itap", {TOp::Itap}}, {"trowd", {TOp::RowDefaults}},
-        {"cellx", {TOp::CellX}}, {"fcharset", {TOp::FontCharset}}, {"red", {TOp::Red}},
-        {"green", {TOp::Green}}, {"blue", {TOp::Blue}}, {"deff", {TOp::DefaultFont}},
-        {"ansicpg", {TOp::AnsiCodePage}}, {"paperw", {TOp::PaperWidth}},
-        {"margl", {TOp::MarginLeft}}, {"margr", {TOp::MarginRight}},
-    };
-    return table;
-}
-
-// Which character properties a style definition sets.
-enum TCharBit : quint32 {
-    BitFont = 1, BitSize = 2, BitBold = 4, BitItalic = 8, BitStrike = 16, BitUnderline = 32,
-    BitColor = 64, BitHighlight = 128, BitBackground = 256
-};
-
-struct TStyleDef {
-    TRtfCharState Char;
-    quint32 Set = 0;
-    int BasedOn = -1;
-};
-
-enum class TStyleKind : quint8 { None, Paragraph, Character, Other };
-
-struct TGroup {
-    TRtfCharState Char;
-    TRtfParaState Para;
-    quint32 CharSet = 0;     // inside style definitions: what was set
-    TDest Dest = TDest::Main;
-    TDest UprParent = TDest::Main;
-    bool DestRoot = false;   // this group opened its destination
-    bool Star = false;       // \* seen: an unknown destination word skips the group
-    int Uc = 1;
-    int FontNumber = -1;     // font table entry being read
-    int FontCharset = 0;
-    TStyleKind StyleKind = TStyleKind::None; // style definition being read
-    int StyleNumber = -1;
-    int BasedOn = -1;
-    bool Fresh = true;       // no token but \* seen yet: a destination word may follow
-    bool StoryRoot = false;  // this group opened a story besides the main text
-    bool NoStories = false;  // inside a destination whose text boxes are copies or none
-};
 
 // Destinations that open a story of their own when all stories are read.
 bool isStoryWord(std::string_view word)
@@ -176,15 +39,6 @@ bool isStorylessWord(std::string_view word)
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
-// The pieces of the text being read that belong to one story.
-struct TStoryText {
-    QString Text;
-    std::vector<TRtfSegment> Segments;
-    std::vector<TRtfMark> Marks;
-    int ParaChars = 0;
-    QString ListLabel;
-};
-
 bool isPadding(const TRtfToken &token)
 {
     for (int i = 0; i < token.Size; ++i)
@@ -193,74 +47,7 @@ bool isPadding(const TRtfToken &token)
     return true;
 }
 
-struct TStateHash {
-    size_t operator()(const TRtfCharState &s) const noexcept
-    {
-        return qHashMulti(0, s.Font, s.HalfPoints, s.Bold, s.Italic, s.Strike, s.Underline,
-                          s.Color, s.Highlight, s.Background);
-    }
-};
-
-class TParser {
-public:
-    TParser(const QByteArray &data, const QString &fileName, bool allStories)
-        : FLexer(data, fileName), FRowDefs(TRtfReader::kMaxTableLevel + 1), FAllStories(allStories)
-    {
-    }
-
-    TRtfContent run();
-
-private:
-    TGroup &top() { return FStack.back(); }
-    void openGroup(const TRtfToken &token);
-    void closeGroup(const TRtfToken &token);
-    void word(const TRtfToken &token);
-    void symbol(const TRtfToken &token);
-    void text(const TRtfToken &token, int from);
-    void hex(const TRtfToken &token);
-    bool consumeFallback(const TRtfToken &token);
-
-    void addChars(TRtfSegment::Kind kind, int byteStart, int byteEnd, char16_t a, char16_t b = 0);
-    void addMark(TRtfMark::Kind kind, int level);
-    void endParagraph(const TRtfToken &token);
-    int stateIndex();
-    const TRtfCodePage &codePage();
-    void setChar(quint32 bit);
-    void applyStyle(const std::map<int, TStyleDef> &styles, int number);
-    void addFont(const TGroup &entry);
-    QString &entryText() { return top().Dest == TDest::ListText ? FListLabel : FEntryText; }
-    void addColor();
-    int rowLevel();
-    bool startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const;
-    void openStory();
-    void closeStory(const TGroup &closing, const TRtfToken &token);
-    void appendStories();
-
-    TRtfLexer FLexer;
-    TRtfContent FOut;
-    std::vector<TGroup> FStack;
-    std::unordered_map<TRtfCharState, int, TStateHash> FStateIndex;
-    int FLastState = -1;
-    TRtfCharState FDefaultChar;
-    std::map<int, TStyleDef> FParaStyles;
-    std::map<int, TStyleDef> FCharStyles;
-    std::vector<std::vector<int>> FRowDefs; // cell edges per table level
-    int FSkip = 0;              // \uN fallback characters still to skip
-    int FSkipSegment = -1;      // the segment those characters belong to
-    int FBareWordEnd = -1;      // end of the last control word that had no delimiter
-    int FParaChars = 0;         // characters since the last paragraph mark
-    bool FHeaderOpen = true;    // still in the control words right after \rtf1
-    QString FEntryText;         // font name being read
-    QString FListLabel;         // list label of the paragraph being read
-    int FColorParts[3] = {-1, -1, -1};
-    int FCachedFont = -2;
-    bool FDone = false;         // the document's outermost group has closed
-    const TRtfCodePage *FCachedPage = nullptr;
-    bool FAllStories = false;
-    bool FInStory = false;             // FOut's text pieces are a story's now
-    TStoryText FMainText;              // the main text's pieces meanwhile
-    std::vector<TStoryText> FStories;  // finished stories, in file order
-};
+} // namespace
 
 TRtfContent TParser::run()
 {
@@ -318,6 +105,21 @@ bool TParser::startsStory(const TRtfToken &token, const TGroup &group, bool fres
         && isStoryWord(std::string_view(token.Data, size_t(token.Size)));
 }
 
+// Whether the word opens a story, which it then does; inside a destination
+// that holds no stories, none opens from then on.
+bool TParser::opensStory(const TRtfToken &token, TGroup &group, bool fresh)
+{
+    if (!FAllStories || !fresh)
+        return false;
+    if (startsStory(token, group, fresh)) {
+        openStory();
+        return true;
+    }
+    if (isStorylessWord(std::string_view(token.Data, size_t(token.Size))))
+        group.NoStories = true;
+    return false;
+}
+
 // The story's text goes into FOut while it is read, the main text's waits.
 void TParser::openStory()
 {
@@ -353,10 +155,7 @@ void TParser::closeStory(const TGroup &closing, const TRtfToken &token)
     FMainText = TStoryText();
     FSkipSegment = -1;
     FInStory = false;
-    // A story without text holds no tag: it would only add empty paragraphs.
-    const bool blank = std::all_of(story.Text.cbegin(), story.Text.cend(),
-                                   [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); });
-    if (!blank)
+    if (!IsBlankStory(story.Text))
         FStories.push_back(std::move(story));
 }
 
@@ -527,306 +326,6 @@ void TParser::applyStyle(const std::map<int, TStyleDef> &styles, int number)
         if (s.Set & BitColor) c.Color = s.Char.Color;
         if (s.Set & BitHighlight) c.Highlight = s.Char.Highlight;
         if (s.Set & BitBackground) c.Background = s.Char.Background;
-    }
-}
-
-void TParser::word(const TRtfToken &token)
-{
-    TGroup &g = top();
-    const bool star = std::exchange(g.Star, false);
-    const bool fresh = std::exchange(g.Fresh, false);
-    if (FStack.size() == 1 && FHeaderOpen)
-        FOut.HeaderEnd = token.End;
-    if (FAllStories && fresh) {
-        if (startsStory(token, g, fresh)) {
-            openStory();
-            return;
-        }
-        if (isStorylessWord(std::string_view(token.Data, size_t(token.Size))))
-            g.NoStories = true;
-    }
-    const auto found = words().find(std::string_view(token.Data, size_t(token.Size)));
-    if (found == words().end()) {
-        if (star)
-            g.Dest = TDest::Skip;
-        return;
-    }
-    const TOp op = found->second.Op;
-    // A destination needs a group of its own: in the outermost group it would
-    // swallow the document, and edits that add table entries would land
-    // after its closing brace.
-    if (FStack.size() == 1 && op >= TOp::DestSkip && op <= TOp::FieldResult)
-        return;
-    const int p = token.Param;
-    const bool on = !token.HasParam || p != 0;
-    const bool main = g.Dest == TDest::Main;
-    const bool styleDef = g.Dest == TDest::StyleSheet;
-    auto destination = [&](TDest dest) {
-        if (g.Dest != TDest::Skip) {
-            g.Dest = dest;
-            g.DestRoot = true;
-        }
-    };
-
-    switch (op) {
-    case TOp::None:
-        break;
-    case TOp::DestSkip:
-        g.Dest = TDest::Skip;
-        break;
-    case TOp::FontTable:
-        destination(TDest::FontTable);
-        FEntryText.clear();
-        break;
-    case TOp::ColorTable:
-        destination(TDest::ColorTable);
-        break;
-    case TOp::StyleSheet:
-        destination(TDest::StyleSheet);
-        g.Char = FDefaultChar;
-        g.CharSet = 0;
-        break;
-    case TOp::DefChp:
-        destination(TDest::DefaultChar);
-        break;
-    case TOp::NestTableProps:
-        destination(TDest::NestTableProps);
-        break;
-    case TOp::Upr:
-        if (g.Dest != TDest::Skip) {
-            g.UprParent = g.Dest;
-            g.Dest = TDest::Upr;
-        }
-        break;
-    case TOp::Ud:
-        if (g.Dest == TDest::Upr)
-            g.Dest = g.UprParent;
-        break;
-    case TOp::ListText:
-        if (g.Dest == TDest::Main) {
-            g.Dest = TDest::ListText;
-            FListLabel.clear();
-        } else {
-            g.Dest = TDest::Skip;
-        }
-        break;
-    case TOp::Object:
-        g.Dest = g.Dest == TDest::Main ? TDest::Object : TDest::Skip;
-        break;
-    case TOp::ObjectResult:
-        // What readers without the object's program show in its place.
-        if (g.Dest == TDest::Object)
-            g.Dest = TDest::Main;
-        break;
-    case TOp::FieldResult:
-        break;
-
-    case TOp::Par:
-        if (main)
-            endParagraph(token);
-        break;
-    case TOp::Sect:
-        if (main && FParaChars > 0)
-            endParagraph(token);
-        break;
-    case TOp::Line:
-        if (main)
-            addChars(TRtfSegment::Single, token.Start, token.End, 0x0B);
-        break;
-    case TOp::Tab:
-        if (main)
-            addChars(TRtfSegment::Single, token.Start, token.End, u'\t');
-        break;
-    case TOp::Page:
-        if (main)
-            addChars(TRtfSegment::Single, token.Start, token.End, 0x0C);
-        break;
-    case TOp::Cell:
-    case TOp::NestCell:
-        if (main) {
-            addChars(TRtfSegment::Cell, token.Start, token.End, u'\r', 0x07);
-            addMark(TRtfMark::Cell, op == TOp::Cell ? 1
-                                        : qBound(2, g.Para.level(), TRtfReader::kMaxTableLevel));
-            FParaChars = 0;
-        }
-        break;
-    case TOp::Row:
-    case TOp::NestRow:
-        if (main || (op == TOp::NestRow && g.Dest == TDest::NestTableProps)) {
-            const int level = op == TOp::Row ? 1 : rowLevel();
-            addChars(TRtfSegment::Cell, token.Start, token.End, u'\r', 0x07);
-            addMark(TRtfMark::Row, level);
-            FOut.Marks.back().CellRight = FRowDefs[size_t(level)];
-            FParaChars = 0;
-        }
-        break;
-    case TOp::Char:
-        if (main)
-            addChars(TRtfSegment::Single, token.Start, token.End, char16_t(found->second.Value));
-        else if (g.Dest == TDest::FontTable || g.Dest == TDest::ListText)
-            entryText().append(QChar(char16_t(found->second.Value)));
-        break;
-    case TOp::Unicode: {
-        const char16_t ch = char16_t(p < 0 ? p + 65536 : p);
-        FSkipSegment = -1;
-        if (main && ch != 0) {
-            addChars(TRtfSegment::Single, token.Start, token.End, ch);
-            FSkipSegment = int(FOut.Segments.size()) - 1;
-        } else if ((g.Dest == TDest::FontTable || g.Dest == TDest::ListText) && ch != 0) {
-            entryText().append(QChar(ch));
-        }
-        FSkip = g.Uc;
-        break;
-    }
-    case TOp::UnicodeSkip:
-        g.Uc = qMax(0, p);
-        break;
-    case TOp::Bin:
-        FLexer.skipBinary(token.HasParam ? p : 0);
-        // New tables go after the data, never into it.
-        if (FStack.size() == 1 && FHeaderOpen)
-            FOut.HeaderEnd = FLexer.position();
-        break;
-
-    case TOp::Plain:
-        g.Char = FDefaultChar;
-        if (styleDef)
-            g.CharSet = 0;
-        break;
-    case TOp::Font:
-        if (g.Dest == TDest::FontTable) {
-            g.FontNumber = p;
-            g.FontCharset = 0;
-        } else {
-            g.Char.Font = p;
-            setChar(BitFont);
-        }
-        break;
-    case TOp::FontSize:
-        g.Char.HalfPoints = token.HasParam && p > 0 ? qMin(p, 32767) : 24;
-        setChar(BitSize);
-        break;
-    case TOp::Bold:
-        g.Char.Bold = on;
-        setChar(BitBold);
-        break;
-    case TOp::Italic:
-        g.Char.Italic = on;
-        setChar(BitItalic);
-        break;
-    case TOp::Strike:
-        g.Char.Strike = on;
-        setChar(BitStrike);
-        break;
-    case TOp::Underline:
-        g.Char.Underline = on ? found->second.Value : 0;
-        setChar(BitUnderline);
-        break;
-    case TOp::UnderlineNone:
-        g.Char.Underline = 0;
-        setChar(BitUnderline);
-        break;
-    case TOp::ColorFg:
-        g.Char.Color = qMax(0, p);
-        setChar(BitColor);
-        break;
-    case TOp::Highlight:
-        g.Char.Highlight = qMax(0, p);
-        setChar(BitHighlight);
-        break;
-    case TOp::Background:
-        g.Char.Background = qMax(0, p);
-        setChar(BitBackground);
-        break;
-    case TOp::Style:
-        if (styleDef) {
-            g.StyleKind = TStyleKind::Paragraph;
-            g.StyleNumber = p;
-        } else if (g.Dest != TDest::Skip) {
-            applyStyle(FParaStyles, p);
-        }
-        break;
-    case TOp::CharStyle:
-        if (styleDef) {
-            g.StyleKind = TStyleKind::Character;
-            g.StyleNumber = p;
-        } else if (g.Dest != TDest::Skip) {
-            applyStyle(FCharStyles, p);
-        }
-        break;
-    case TOp::OtherStyle:
-        if (styleDef)
-            g.StyleKind = TStyleKind::Other;
-        break;
-    case TOp::BasedOn:
-        if (styleDef)
-            g.BasedOn = p;
-        break;
-
-    case TOp::Pard: {
-        g.Para = TRtfParaState();
-        break;
-    }
-    case TOp::AlignLeft: g.Para.Align = TRtfAlign::Left; break;
-    case TOp::AlignCenter: g.Para.Align = TRtfAlign::Center; break;
-    case TOp::AlignRight: g.Para.Align = TRtfAlign::Right; break;
-    case TOp::AlignJustify: g.Para.Align = TRtfAlign::Justify; break;
-    case TOp::LeftIndent: g.Para.LeftTw = p; break;
-    case TOp::RightIndent: g.Para.RightTw = p; break;
-    case TOp::FirstIndent: g.Para.FirstTw = p; break;
-    case TOp::SpaceBefore: g.Para.BeforeTw = p; break;
-    case TOp::SpaceAfter: g.Para.AfterTw = p; break;
-    case TOp::PageBreakBefore: g.Para.PageBreakBefore = on; break;
-    case TOp::InTable: g.Para.InTable = true; break;
-    case TOp::Itap: g.Para.Itap = qBound(0, p, TRtfReader::kMaxTableLevel); break;
-    case TOp::RowDefaults:
-        if (g.Dest == TDest::Main || g.Dest == TDest::NestTableProps)
-            FRowDefs[size_t(rowLevel())].clear();
-        break;
-    case TOp::CellX:
-        if (g.Dest == TDest::Main || g.Dest == TDest::NestTableProps) {
-            std::vector<int> &row = FRowDefs[size_t(rowLevel())];
-            if (int(row.size()) < kMaxCellsPerRow)
-                row.push_back(p);
-        }
-        break;
-
-    case TOp::FontCharset:
-        if (g.Dest == TDest::FontTable)
-            g.FontCharset = p;
-        break;
-    case TOp::Red:
-    case TOp::Green:
-    case TOp::Blue:
-        if (g.Dest == TDest::ColorTable)
-            FColorParts[int(op) - int(TOp::Red)] = qBound(0, p, 255);
-        break;
-    case TOp::DefaultFont:
-        if (FStack.size() == 1) {
-            FOut.DefaultFont = p;
-            FDefaultChar.Font = p;
-            if (g.Char.Font < 0)
-                g.Char.Font = p;
-        }
-        break;
-    case TOp::AnsiCodePage:
-        if (FStack.size() == 1) {
-            FOut.CodePage = TRtfCodePage::get(p).number();
-            FCachedPage = nullptr;
-        }
-        break;
-    case TOp::PaperWidth:
-        if (g.Dest != TDest::Skip && p > 0)
-            FOut.PaperWidthTw = p;
-        break;
-    case TOp::MarginLeft:
-        if (g.Dest != TDest::Skip && p >= 0)
-            FOut.MarginLeftTw = p;
-        break;
-    case TOp::MarginRight:
-        if (g.Dest != TDest::Skip && p >= 0)
-            FOut.MarginRightTw = p;
-        break;
     }
 }
 
@@ -1038,7 +537,7 @@ void TParser::endParagraph(const TRtfToken &token)
     FParaChars = 0;
 }
 
-} // namespace
+} // namespace RtfRead
 
 TCharFormat TRtfContent::format(int charState) const
 {
@@ -1078,5 +577,5 @@ TRtfContent TRtfReader::read(const QByteArray &data, const QString &fileName, TS
     if (!data.startsWith("{\\rtf"))
         throw EWordError(WordConst::ErrBadFile,
                          fileName + QStringLiteral(": not an RTF file (it does not start with {\\rtf)"));
-    return TParser(data, fileName, stories == TStories::All).run();
+    return RtfRead::TParser(data, fileName, stories == TStories::All).run();
 }
