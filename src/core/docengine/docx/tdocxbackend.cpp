@@ -233,7 +233,7 @@ std::unique_ptr<IDocumentBackend> TDocxBackend::Clone() const
     for (const TStoryPart &part : FStoryParts) {
         TStoryPart own;
         own.Name = part.Name;
-        own.Notes = part.Notes;
+        own.Kind = part.Kind;
         own.Edited = part.Edited;
         own.Document = std::make_unique<pugi::xml_document>();
         own.Document->reset(*part.Document);

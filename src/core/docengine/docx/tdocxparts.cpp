@@ -2,12 +2,11 @@
 // package, read when the document opens and indexed after the main text.
 #include "tdocxbackend.h"
 
+#include "docxstoryparts.h"
 #include "tdocxstorywalker.h"
 #include "tdocxtree.h"
 
 #include "docengine/editbatch.h"
-
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -43,14 +42,9 @@ QString TDocxBackend::locateMainPart() const
     const QString rootRels = QStringLiteral("_rels/.rels");
     if (FPackage.contains(rootRels)) {
         const auto rels = DocxXml::parsePart(FPackage.read(rootRels), displayName(), rootRels);
-        for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
-            if (!endsWith(rel.attribute("Type").value(), "/officeDocument"))
-                continue;
-            const QString target = resolveTarget(
-                QString(), QString::fromUtf8(rel.attribute("Target").value()));
-            if (FPackage.contains(target))
-                return target;
-        }
+        const QString target = DocxOfficeDocument(*rels, FPackage);
+        if (!target.isEmpty())
+            return target;
     }
     if (!FPackage.contains(usual))
         fail(WordConst::ErrBadFile, QStringLiteral("not a Word document (word/document.xml is missing)"));
@@ -83,31 +77,19 @@ void TDocxBackend::loadStoryParts()
     if (!FPackage.contains(relsPath))
         return;
     const auto rels = DocxXml::parsePart(FPackage.read(relsPath), displayName(), relsPath);
-    // Headers first, then footers, footnotes and endnotes, each in the order
-    // the relationships name them.
-    static const char *const kinds[] = {"/header", "/footer", "/footnotes", "/endnotes"};
-    QSet<QString> seen{FDocumentPart};
-    for (const char *kind : kinds) {
-        for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
-            if (!endsWith(rel.attribute("Type").value(), kind)
-                || std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
-                continue;
-            const QString target =
-                resolveTarget(FDocumentPart, QString::fromUtf8(rel.attribute("Target").value()));
-            if (seen.contains(target) || !FPackage.contains(target))
-                continue;
-            seen << target;
-            TStoryPart part;
-            part.Name = target;
-            part.Notes = endsWith(kind, "notes");
-            part.Bytes = FPackage.read(target);
-            part.Document = DocxXml::parsePartInPlace(part.Bytes, displayName(), target);
-            // Edits make elements with the main part's prefix; a part that
-            // binds the namespace to another one is left as it is.
-            if (TWNames(part.Document->document_element()).q("p") != FW.q("p"))
-                continue;
-            FStoryParts.push_back(std::move(part));
-        }
+    for (const TDocxStoryPart &story : DocxStoryParts(*rels, FDocumentPart, FPackage)) {
+        if (story.Kind == TStoryKind::Comment)
+            continue; // comments are never filled
+        TStoryPart part;
+        part.Name = story.Name;
+        part.Kind = story.Kind;
+        part.Bytes = FPackage.read(story.Name);
+        part.Document = DocxXml::parsePartInPlace(part.Bytes, displayName(), story.Name);
+        // Edits make elements with the main part's prefix; a part that
+        // binds the namespace to another one is left as it is.
+        if (TWNames(part.Document->document_element()).q("p") != FW.q("p"))
+            continue;
+        FStoryParts.push_back(std::move(part));
     }
 }
 
@@ -133,17 +115,12 @@ void TDocxBackend::indexOtherStories(TWalker &walker)
     };
     for (const TStoryPart &part : FStoryParts) {
         const pugi::xml_node root = part.Document->document_element();
-        if (!part.Notes) {
+        if (!part.holdsNotes()) {
             story(root);
         } else {
             for (const pugi::xml_node &note : root.children()) {
-                if (!FW.is(note, "footnote") && !FW.is(note, "endnote"))
-                    continue;
-                // Separators are the notes' dividing lines, not notes.
-                const QByteArray type(FW.attr(note, "type").value());
-                if (type == "separator" || type.startsWith("continuation"))
-                    continue;
-                story(note);
+                if ((FW.is(note, "footnote") || FW.is(note, "endnote")) && IsDocxNote(FW, note))
+                    story(note);
             }
         }
         boxesOf(root);
