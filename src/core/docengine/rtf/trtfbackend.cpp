@@ -489,6 +489,7 @@ TFlowDocument TRtfBackend::ExportMainFlow()
     std::erase_if(main.Segments, [end](const TRtfSegment &s) { return s.TextStart >= end; });
     std::erase_if(main.Marks, [end](const TRtfMark &m) { return m.TextPos >= end; });
     main.StoryStarts.clear();
+    main.StoryKinds.clear();
     return TRtfFlowBuilder(main).build();
 }
 

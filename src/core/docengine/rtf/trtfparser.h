@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct TGroup {
 
 // The pieces of the text being read that belong to one story.
 struct TStoryText {
+    TStoryKind Kind = TStoryKind::Header;
     QString Text;
     std::vector<TRtfSegment> Segments;
     std::vector<TRtfMark> Marks;
@@ -113,9 +115,9 @@ private:
     QString &entryText() { return top().Dest == TDest::ListText ? FListLabel : FEntryText; }
     void addColor();
     int rowLevel();
-    bool startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const;
+    std::optional<TStoryKind> startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const;
     bool opensStory(const TRtfToken &token, TGroup &group, bool fresh);
-    void openStory();
+    void openStory(TStoryKind kind);
     void closeStory(const TGroup &closing, const TRtfToken &token);
     void appendStories();
 
@@ -141,6 +143,7 @@ private:
     const TRtfCodePage *FCachedPage = nullptr;
     bool FAllStories = false;
     bool FInStory = false;             // FOut's text pieces are a story's now
+    TStoryKind FStoryKind = TStoryKind::Header; // of the story being read
     TStoryText FMainText;              // the main text's pieces meanwhile
     std::vector<TStoryText> FStories;  // finished stories, in file order
 };

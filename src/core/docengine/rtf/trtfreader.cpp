@@ -3,6 +3,7 @@
 #include "docengine/editbatch.h"
 #include "docengine/idocumentbackend.h"
 #include "trtfhighlight.h"
+#include "rtfstorydestinations.h"
 #include "trtfparser.h"
 
 #include <algorithm>
@@ -17,27 +18,6 @@ namespace {
 constexpr int kMaxTableEntries = 32767;
 // Steps followed along a \sbasedon chain (which hostile files make circular).
 constexpr int kMaxStyleChain = 32;
-
-// Destinations that open a story of their own when all stories are read.
-bool isStoryWord(std::string_view word)
-{
-    static constexpr std::string_view kWords[] = {
-        "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr", "footerf",
-        "footnote", "shptxt", "dptxbxtext",
-    };
-    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
-}
-
-// Destinations inside which no story starts: shape results repeat a text
-// box for older readers, and tables and pictures hold none.
-bool isStorylessWord(std::string_view word)
-{
-    static constexpr std::string_view kWords[] = {
-        "shprslt", "nonshppict", "pict", "fonttbl", "colortbl", "stylesheet", "info",
-        "listtable", "listoverridetable", "object", "objdata",
-    };
-    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
-}
 
 bool isPadding(const TRtfToken &token)
 {
@@ -99,10 +79,14 @@ TRtfContent TParser::run()
     return std::move(FOut);
 }
 
-bool TParser::startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const
+// The kind of story the word opens here, if it opens one. Comments are
+// never filled, so they stay out of the text.
+std::optional<TStoryKind> TParser::startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const
 {
-    return FAllStories && fresh && !FInStory && !group.NoStories && FStack.size() > 1
-        && isStoryWord(std::string_view(token.Data, size_t(token.Size)));
+    if (!FAllStories || !fresh || FInStory || group.NoStories || FStack.size() <= 1)
+        return std::nullopt;
+    const auto kind = RtfStoryKindOf(std::string_view(token.Data, size_t(token.Size)));
+    return kind == TStoryKind::Comment ? std::nullopt : kind;
 }
 
 // Whether the word opens a story, which it then does; inside a destination
@@ -111,17 +95,17 @@ bool TParser::opensStory(const TRtfToken &token, TGroup &group, bool fresh)
 {
     if (!FAllStories || !fresh)
         return false;
-    if (startsStory(token, group, fresh)) {
-        openStory();
+    if (const auto kind = startsStory(token, group, fresh)) {
+        openStory(*kind);
         return true;
     }
-    if (isStorylessWord(std::string_view(token.Data, size_t(token.Size))))
+    if (IsRtfStorylessDestination(std::string_view(token.Data, size_t(token.Size))))
         group.NoStories = true;
     return false;
 }
 
 // The story's text goes into FOut while it is read, the main text's waits.
-void TParser::openStory()
+void TParser::openStory(TStoryKind kind)
 {
     TGroup &g = top();
     g.StoryRoot = true;
@@ -129,6 +113,7 @@ void TParser::openStory()
     // A new story: its paragraphs are in no table of the main text.
     g.Para = TRtfParaState();
     FInStory = true;
+    FStoryKind = kind;
     std::swap(FMainText.Text, FOut.Text);
     std::swap(FMainText.Segments, FOut.Segments);
     std::swap(FMainText.Marks, FOut.Marks);
@@ -147,6 +132,7 @@ void TParser::closeStory(const TGroup &closing, const TRtfToken &token)
         FStack.pop_back();
     }
     TStoryText story;
+    story.Kind = FStoryKind;
     story.Text = std::exchange(FOut.Text, std::move(FMainText.Text));
     story.Segments = std::exchange(FOut.Segments, std::move(FMainText.Segments));
     story.Marks = std::exchange(FOut.Marks, std::move(FMainText.Marks));
@@ -164,6 +150,7 @@ void TParser::appendStories()
     for (TStoryText &story : FStories) {
         const int offset = int(FOut.Text.size());
         FOut.StoryStarts.push_back(offset);
+        FOut.StoryKinds.push_back(story.Kind);
         FOut.Text += story.Text;
         for (TRtfSegment &segment : story.Segments) {
             segment.TextStart += offset;
