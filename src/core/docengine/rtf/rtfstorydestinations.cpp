@@ -5,20 +5,23 @@
 
 std::optional<TStoryKind> RtfStoryKindOf(std::string_view word)
 {
-    static constexpr struct {
-        std::string_view Word;
-        TStoryKind Kind;
-    } kWords[] = {
-        {"header", TStoryKind::Header},   {"headerl", TStoryKind::Header},
-        {"headerr", TStoryKind::Header},  {"headerf", TStoryKind::Header},
-        {"footer", TStoryKind::Footer},   {"footerl", TStoryKind::Footer},
-        {"footerr", TStoryKind::Footer},  {"footerf", TStoryKind::Footer},
-        {"footnote", TStoryKind::Footnote}, {"annotation", TStoryKind::Comment},
-        {"shptxt", TStoryKind::TextBox},  {"dptxbxtext", TStoryKind::TextBox},
+    // Headers and footers come for all pages, or for left, right and first
+    // pages alone (\headerl, \footerf...).
+    const auto pageStory = [word](std::string_view stem) {
+        return word.substr(0, stem.size()) == stem
+            && (word.size() == stem.size()
+                || (word.size() == stem.size() + 1 && std::string_view("lrf").find(word.back()) != std::string_view::npos));
     };
-    for (const auto &entry : kWords)
-        if (entry.Word == word)
-            return entry.Kind;
+    if (pageStory("header"))
+        return TStoryKind::Header;
+    if (pageStory("footer"))
+        return TStoryKind::Footer;
+    if (word == "footnote")
+        return TStoryKind::Footnote;
+    if (word == "annotation")
+        return TStoryKind::Comment;
+    if (word == "shptxt" || word == "dptxbxtext")
+        return TStoryKind::TextBox;
     return std::nullopt;
 }
 
