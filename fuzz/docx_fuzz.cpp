@@ -3,8 +3,8 @@
 // edits (every tag replaced at once, as a build replaces them, adjacent tags
 // included) and a save, whose package must open again.
 
-#include "docengine/tdocxbackend.h"
-#include "docengine/tdocxpackage.h"
+#include "docengine/docx/tdocxbackend.h"
+#include "docengine/docx/tdocxpackage.h"
 #include "docengine/tflowdocument.h"
 #include "tags/twordreport.h"
 

@@ -3,8 +3,8 @@
 // and ExportFlow + WriteRtf, whose output must read again.
 
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfbackend.h"
-#include "docengine/trtfwriter.h"
+#include "docengine/rtf/trtfbackend.h"
+#include "docengine/rtf/trtfwriter.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "qftest.h"
 
-#include "docengine/trtfbackend.h"
+#include "docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "idocumentbackend.h"
 
-#include "tdocxbackend.h"
+#include "docengine/docx/tdocxbackend.h"
 #include "tflowdocument.h"
 #include "tlibreofficeconverter.h"
-#include "trtfbackend.h"
+#include "docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 #include <QFileInfo>

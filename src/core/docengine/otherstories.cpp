@@ -1,30 +1,22 @@
 #include "docengine/otherstories.h"
 
 #include "docengine/idocumentbackend.h"
-#include "docengine/tdocxbackend.h"
-#include "docengine/tdocxpackage.h"
-#include "docengine/trtfbackend.h"
+#include "docengine/docx/tdocxbackend.h"
+#include "docengine/docx/tdocxpackage.h"
+#include "docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <iterator>
+
 QString StoryKindName(TStoryKind kind)
 {
-    switch (kind) {
-    case TStoryKind::Header:
-        return QStringLiteral("header");
-    case TStoryKind::Footer:
-        return QStringLiteral("footer");
-    case TStoryKind::Footnote:
-        return QStringLiteral("footnote");
-    case TStoryKind::Endnote:
-        return QStringLiteral("endnote");
-    case TStoryKind::Comment:
-        return QStringLiteral("comment");
-    case TStoryKind::TextBox:
-        return QStringLiteral("text box");
-    }
-    return {};
+    // In the order the kinds are declared.
+    static const char *const kNames[] = {"header", "footer", "footnote", "endnote", "comment", "text box"};
+    static_assert(std::size(kNames) == size_t(TStoryKind::TextBox) + 1);
+    const auto index = size_t(kind);
+    return index < std::size(kNames) ? QString::fromLatin1(kNames[index]) : QString();
 }
 
 namespace {

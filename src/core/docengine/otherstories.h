@@ -8,8 +8,10 @@
 class IDocumentBackend;
 class TDocxPackage;
 
-// The parts of a document that are not its main text: the scan and the
-// build never look at them, so tags written there stay as they are.
+// The parts of a document besides its main text. A document opened with all
+// stories has its headers, footers, notes and text boxes scanned and filled
+// like the main text; comments never are, and in a document opened with its
+// main text alone none of them is, so tags written there stay as they are.
 enum class TStoryKind { Header, Footer, Footnote, Endnote, Comment, TextBox };
 
 struct TOtherStory {

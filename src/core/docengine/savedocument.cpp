@@ -1,7 +1,7 @@
 #include "docengine/savedocument.h"
 
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfwriter.h"
+#include "docengine/rtf/trtfwriter.h"
 
 #include "platform/tatomicfile.h"
 

@@ -1,6 +1,6 @@
 #include "tags/tagentries.h"
 
-#include "docengine/tdocxstyles.h"
+#include "docengine/docx/tdocxstyles.h"
 #include "exception.h"
 #include "platform/jsonnumbers.h"
 #include "platform/wellformedtext.h"

@@ -2,7 +2,7 @@
 
 #include "docengine/savedocument.h"
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfwriter.h"
+#include "docengine/rtf/trtfwriter.h"
 #include "platform/idesktop.h"
 #include "platform/wellformedtext.h"
 #include "tags/documentbuild.h"

@@ -4,7 +4,7 @@
 #include "rtftestutil.h"
 
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfwriter.h"
+#include "docengine/rtf/trtfwriter.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 #include "rtftestutil.h"
 
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfwriter.h"
+#include "docengine/rtf/trtfwriter.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docengine/idocumentbackend.h"
-#include "docengine/trtfreader.h"
+#include "trtfreader.h"
 
 #include <QByteArray>
 
@@ -47,6 +47,9 @@ private:
     TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content,
                 TStories stories);
     int segmentAt(int pos) const;
+    // The edits by position, once they are known to make a sound batch;
+    // throws EWordError(ErrOutOfRange) for one that does not.
+    std::vector<const TEdit *> checkedEdits(const std::vector<TEdit> &edits) const;
     QString displayName() const;
 
     QByteArray FData;

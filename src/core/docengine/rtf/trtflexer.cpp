@@ -1,4 +1,4 @@
-#include "docengine/trtflexer.h"
+#include "trtflexer.h"
 
 #include "docengine/idocumentbackend.h"
 
@@ -19,13 +19,10 @@ bool isDigit(char c)
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (isDigit(c))
         return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const char lower = char(c | 0x20); // folds ASCII letters, and only them, onto a..z
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "docengine/idocumentbackend.h"
+#include "docengine/otherstories.h"
 
 #include <QByteArray>
 #include <QString>
@@ -95,6 +96,7 @@ struct TRtfContent {
     // Where each story after the main one starts in Text (read with
     // TStories::All); empty when Text holds the main story only.
     std::vector<int> StoryStarts;
+    std::vector<TStoryKind> StoryKinds; // the kind of each of those stories
     int PaperWidthTw = 11906;
     int MarginLeftTw = 1800;
     int MarginRightTw = 1800;

@@ -1,7 +1,7 @@
-#include "docengine/trtfwriter.h"
+#include "trtfwriter.h"
 
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfhighlight.h"
+#include "trtfhighlight.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "docengine/trtfcodepage.h"
+#include "trtfcodepage.h"
 
 #include <unicode/ucnv.h>
 

@@ -1,4 +1,4 @@
-#include "docengine/trtfflowbuilder.h"
+#include "trtfflowbuilder.h"
 
 namespace {
 

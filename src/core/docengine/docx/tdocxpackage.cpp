@@ -1,6 +1,6 @@
 #include "tdocxpackage.h"
 
-#include "idocumentbackend.h"
+#include "docengine/idocumentbackend.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,10 +1,11 @@
-#include "docengine/trtfbackend.h"
+#include "trtfbackend.h"
 
+#include "docengine/editbatch.h"
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfflowbuilder.h"
-#include "docengine/trtfhighlight.h"
+#include "trtfflowbuilder.h"
+#include "trtfhighlight.h"
 #include "docengine/savedocument.h"
-#include "docengine/trtfwriter.h"
+#include "trtfwriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -173,6 +174,156 @@ bool hasNonAscii(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x80; });
 }
 
+// The segment that holds the position, or -1 before the first.
+int segmentIndexAt(const std::vector<TRtfSegment> &segments, int pos)
+{
+    auto it = std::upper_bound(segments.begin(), segments.end(), pos,
+                               [](int p, const TRtfSegment &s) { return p < s.TextStart; });
+    return int(it - segments.begin()) - 1;
+}
+
+// The bytes of a segment that the edit's span covers: part of a text
+// segment, or the whole of any other.
+std::pair<int, int> bytesWithin(const TRtfSegment &s, const TEdit &edit)
+{
+    if (s.Type != TRtfSegment::Text)
+        return std::pair<int, int>(s.ByteStart, s.ByteEnd);
+    return std::pair<int, int>(s.ByteStart + qMax(0, edit.Start - s.TextStart),
+                               s.ByteStart + qMin(s.TextLength, edit.End - s.TextStart));
+}
+
+// A change of formatting alone. Each piece of text is wrapped in a group of
+// its own, so the change cannot reach past the span whatever groups
+// surround it.
+void formatSplices(const std::vector<TRtfSegment> &segments, const TEdit &edit, int first,
+                   const QByteArray &words, std::vector<TSplice> &splices, int &order)
+{
+    if (words.isEmpty())
+        return;
+    int wrapStart = -1;
+    int wrapEnd = -1;
+    auto flush = [&] {
+        if (wrapStart < 0)
+            return;
+        splices.push_back({wrapStart, wrapStart, '{' + words, order++});
+        splices.push_back({wrapEnd, wrapEnd, "}", order++});
+        wrapStart = -1;
+    };
+    for (int i = first; i < int(segments.size()) && segments[size_t(i)].TextStart < edit.End; ++i) {
+        const TRtfSegment &s = segments[size_t(i)];
+        if (s.Type != TRtfSegment::Text && s.Type != TRtfSegment::Single) {
+            flush();
+            continue;
+        }
+        const auto [from, to] = bytesWithin(s, edit);
+        if (from >= to)
+            continue;
+        if (wrapStart >= 0 && wrapEnd != from)
+            flush();
+        if (wrapStart < 0)
+            wrapStart = from;
+        wrapEnd = to;
+    }
+    flush();
+}
+
+// New text in place of the span's.
+void textSplices(const std::vector<TRtfSegment> &segments, int length, const TEdit &edit, int first,
+                 const QByteArray &words, std::vector<TSplice> &splices, int &order)
+{
+    // The new text goes in at the first character's place, so it keeps
+    // every property of that character that the edit does not set.
+    const TRtfSegment &anchor = segments[size_t(first)];
+    int insertAt = anchor.ByteStart;
+    if (edit.Start >= length)
+        insertAt = anchor.ByteEnd;
+    else if (anchor.Type == TRtfSegment::Text)
+        insertAt += edit.Start - anchor.TextStart;
+    QByteArray group;
+    if (!edit.Text->isEmpty()) {
+        group = '{' + words;
+        if (hasNonAscii(*edit.Text))
+            group += "\\uc1 ";
+        group += RtfEscapeText(*edit.Text) + '}';
+    }
+
+    // Remove the span's characters, keeping braces and properties so the
+    // groups around it stay balanced and later text keeps its look.
+    std::vector<TSplice> removals;
+    for (int i = first; i < int(segments.size()) && segments[size_t(i)].TextStart < edit.End; ++i) {
+        const TRtfSegment &s = segments[size_t(i)];
+        if (s.Type == TRtfSegment::Cell || s.Type == TRtfSegment::Virtual)
+            continue;
+        const auto [from, to] = bytesWithin(s, edit);
+        if (from >= to)
+            continue;
+        if (!removals.empty() && removals.back().End == from) {
+            removals.back().End = to;
+            continue;
+        }
+        const bool keepApart = s.AfterBareWord && from == s.ByteStart;
+        removals.push_back({from, to, keepApart ? QByteArray(" ") : QByteArray(), 0});
+    }
+    if (!removals.empty() && removals.front().Start == insertAt) {
+        if (!group.isEmpty())
+            removals.front().Bytes = group;
+    } else if (!group.isEmpty()) {
+        splices.push_back({insertAt, insertAt, group, order++});
+    }
+    for (TSplice &removal : removals) {
+        removal.Order = order++;
+        splices.push_back(std::move(removal));
+    }
+}
+
+// The splices that make a checked batch of edits, with the entries they
+// add to the font and colour tables.
+std::vector<TSplice> splicesFor(const TRtfContent &content, const std::vector<const TEdit *> &edits)
+{
+    const int length = int(content.Text.size());
+    TTableAdditions tables(content);
+    std::vector<TSplice> splices;
+    int order = 0;
+    for (const TEdit *edit : edits) {
+        const QByteArray words = formatWords(edit->Format, tables);
+        const int first = segmentIndexAt(content.Segments, qMin(edit->Start, length - 1));
+        if (first < 0)
+            continue;
+        if (edit->Text)
+            textSplices(content.Segments, length, *edit, first, words, splices, order);
+        else
+            formatSplices(content.Segments, *edit, first, words, splices, order);
+    }
+    tables.addSplices(splices);
+    return splices;
+}
+
+// The document's bytes with the splices made.
+QByteArray splicedBytes(const QByteArray &data, std::vector<TSplice> splices, const QString &displayName)
+{
+    std::sort(splices.begin(), splices.end(), [](const TSplice &a, const TSplice &b) {
+        return a.Start != b.Start ? a.Start < b.Start : a.Order < b.Order;
+    });
+    qsizetype grow = 0;
+    for (const TSplice &s : splices)
+        grow += s.Bytes.size() - (s.End - s.Start);
+    QByteArray out;
+    out.reserve(data.size() + qMax<qsizetype>(0, grow));
+    int copied = 0;
+    for (const TSplice &s : splices) {
+        // Edits that touch (adjacent tags) meet at a byte; should two ever
+        // claim the same bytes, nothing is written rather than garbage.
+        if (s.Start < copied)
+            throw EWordError(WordConst::ErrOutOfRange,
+                             displayName + QStringLiteral(": edits at byte %1 overlap").arg(s.Start));
+        out.append(data.constData() + copied, s.Start - copied);
+        out.append(s.Bytes);
+        copied = s.End;
+    }
+    out.append(data.constData() + copied, data.size() - copied);
+    return out;
+}
+
 } // namespace
 
 TRtfBackend::TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content,
@@ -211,10 +362,7 @@ QString TRtfBackend::displayName() const
 
 int TRtfBackend::segmentAt(int pos) const
 {
-    const auto &segments = FContent->Segments;
-    auto it = std::upper_bound(segments.begin(), segments.end(), pos,
-                               [](int p, const TRtfSegment &s) { return p < s.TextStart; });
-    return int(it - segments.begin()) - 1;
+    return segmentIndexAt(FContent->Segments, pos);
 }
 
 TCharFormat TRtfBackend::Format(int start, int end)
@@ -268,148 +416,11 @@ TCharFormat TRtfBackend::Format(int start, int end)
 
 void TRtfBackend::Apply(std::vector<TEdit> edits)
 {
-    const TRtfContent &content = *FContent;
-    const int length = int(content.Text.size());
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const TEdit &a, const TEdit &b) { return a.Start < b.Start; });
-    for (size_t i = 0; i < edits.size(); ++i) {
-        const TEdit &e = edits[i];
-        if (e.Start < 0 || e.End < e.Start || e.End > length)
-            throw EWordError(WordConst::ErrOutOfRange,
-                             QStringLiteral("%1: the range %2..%3 lies outside the text (0..%4)")
-                                 .arg(displayName()).arg(e.Start).arg(e.End).arg(length));
-        if (i > 0 && edits[i - 1].End > e.Start)
-            throw EWordError(WordConst::ErrOutOfRange,
-                             QStringLiteral("%1: the edits at %2 and %3 overlap")
-                                 .arg(displayName()).arg(edits[i - 1].Start).arg(e.Start));
-        // Stories are separate destinations: one edit cannot join them.
-        const auto next = std::upper_bound(content.StoryStarts.cbegin(), content.StoryStarts.cend(), e.Start);
-        if (next != content.StoryStarts.cend() && *next < e.End)
-            throw EWordError(WordConst::ErrOutOfRange,
-                             QStringLiteral("%1: the range %2..%3 runs from one story into the next (at %4)")
-                                 .arg(displayName()).arg(e.Start).arg(e.End).arg(*next));
-    }
-
-    TTableAdditions tables(content);
-    std::vector<TSplice> splices;
-    int order = 0;
-    const auto &segments = content.Segments;
-    // The bytes of a segment that the edit's span covers: part of a text
-    // segment, or the whole of any other.
-    const auto bytesWithin = [](const TRtfSegment &s, const TEdit &edit) {
-        if (s.Type != TRtfSegment::Text)
-            return std::pair<int, int>(s.ByteStart, s.ByteEnd);
-        return std::pair<int, int>(s.ByteStart + qMax(0, edit.Start - s.TextStart),
-                                   s.ByteStart + qMin(s.TextLength, edit.End - s.TextStart));
-    };
-    for (const TEdit &edit : edits) {
-        const QByteArray words = formatWords(edit.Format, tables);
-        const int first = segmentAt(qMin(edit.Start, length - 1));
-        if (first < 0)
-            continue;
-
-        if (!edit.Text) {
-            // Each piece of text is wrapped in a group of its own, so the
-            // change cannot reach past the span whatever groups surround it.
-            if (words.isEmpty())
-                continue;
-            int wrapStart = -1;
-            int wrapEnd = -1;
-            auto flush = [&] {
-                if (wrapStart < 0)
-                    return;
-                splices.push_back({wrapStart, wrapStart, '{' + words, order++});
-                splices.push_back({wrapEnd, wrapEnd, "}", order++});
-                wrapStart = -1;
-            };
-            for (int i = first; i < int(segments.size()) && segments[size_t(i)].TextStart < edit.End; ++i) {
-                const TRtfSegment &s = segments[size_t(i)];
-                if (s.Type != TRtfSegment::Text && s.Type != TRtfSegment::Single) {
-                    flush();
-                    continue;
-                }
-                const auto [from, to] = bytesWithin(s, edit);
-                if (from >= to)
-                    continue;
-                if (wrapStart >= 0 && wrapEnd != from)
-                    flush();
-                if (wrapStart < 0)
-                    wrapStart = from;
-                wrapEnd = to;
-            }
-            flush();
-            continue;
-        }
-
-        // The new text goes in at the first character's place, so it keeps
-        // every property of that character that the edit does not set.
-        const TRtfSegment &anchor = segments[size_t(first)];
-        int insertAt = anchor.ByteStart;
-        if (edit.Start >= length)
-            insertAt = anchor.ByteEnd;
-        else if (anchor.Type == TRtfSegment::Text)
-            insertAt += edit.Start - anchor.TextStart;
-        QByteArray group;
-        if (!edit.Text->isEmpty()) {
-            group = '{' + words;
-            if (hasNonAscii(*edit.Text))
-                group += "\\uc1 ";
-            group += RtfEscapeText(*edit.Text) + '}';
-        }
-
-        // Remove the span's characters, keeping braces and properties so the
-        // groups around it stay balanced and later text keeps its look.
-        std::vector<TSplice> removals;
-        for (int i = first; i < int(segments.size()) && segments[size_t(i)].TextStart < edit.End; ++i) {
-            const TRtfSegment &s = segments[size_t(i)];
-            if (s.Type == TRtfSegment::Cell || s.Type == TRtfSegment::Virtual)
-                continue;
-            const auto [from, to] = bytesWithin(s, edit);
-            if (from >= to)
-                continue;
-            if (!removals.empty() && removals.back().End == from) {
-                removals.back().End = to;
-                continue;
-            }
-            const bool keepApart = s.AfterBareWord && from == s.ByteStart;
-            removals.push_back({from, to, keepApart ? QByteArray(" ") : QByteArray(), 0});
-        }
-        if (!removals.empty() && removals.front().Start == insertAt) {
-            if (!group.isEmpty())
-                removals.front().Bytes = group;
-        } else if (!group.isEmpty()) {
-            splices.push_back({insertAt, insertAt, group, order++});
-        }
-        for (TSplice &removal : removals) {
-            removal.Order = order++;
-            splices.push_back(std::move(removal));
-        }
-    }
-    tables.addSplices(splices);
+    const std::vector<const TEdit *> order = checkedEdits(edits);
+    std::vector<TSplice> splices = splicesFor(*FContent, order);
     if (splices.empty())
         return;
-
-    std::sort(splices.begin(), splices.end(), [](const TSplice &a, const TSplice &b) {
-        return a.Start != b.Start ? a.Start < b.Start : a.Order < b.Order;
-    });
-    qsizetype grow = 0;
-    for (const TSplice &s : splices)
-        grow += s.Bytes.size() - (s.End - s.Start);
-    QByteArray out;
-    out.reserve(FData.size() + qMax<qsizetype>(0, grow));
-    int copied = 0;
-    for (const TSplice &s : splices) {
-        // Edits that touch (adjacent tags) meet at a byte; should two ever
-        // claim the same bytes, nothing is written rather than garbage.
-        if (s.Start < copied)
-            throw EWordError(WordConst::ErrOutOfRange,
-                             displayName() + QStringLiteral(": edits at byte %1 overlap").arg(s.Start));
-        out.append(FData.constData() + copied, s.Start - copied);
-        out.append(s.Bytes);
-        copied = s.End;
-    }
-    out.append(FData.constData() + copied, FData.size() - copied);
-
+    QByteArray out = splicedBytes(FData, std::move(splices), displayName());
     std::shared_ptr<const TRtfContent> next;
     try {
         next = std::make_shared<const TRtfContent>(TRtfReader::read(out, FFileName, FStories));
@@ -420,6 +431,33 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
     }
     FData = std::move(out);
     FContent = std::move(next);
+}
+
+std::vector<const TEdit *> TRtfBackend::checkedEdits(const std::vector<TEdit> &edits) const
+{
+    const TRtfContent &content = *FContent;
+    const int length = int(content.Text.size());
+    std::vector<const TEdit *> order = EditsByPosition(edits);
+    // Stories are separate destinations: one edit cannot join them.
+    const auto fault = FindEditBatchFault(order, length, content.StoryStarts, true);
+    if (!fault)
+        return order;
+    const TEdit &e = *fault->Edit;
+    switch (fault->Kind) {
+    case TEditBatchFault::OutOfRange:
+        throw EWordError(WordConst::ErrOutOfRange,
+                         QStringLiteral("%1: the range %2..%3 lies outside the text (0..%4)")
+                             .arg(displayName()).arg(e.Start).arg(e.End).arg(length));
+    case TEditBatchFault::Overlap:
+        throw EWordError(WordConst::ErrOutOfRange,
+                         QStringLiteral("%1: the edits at %2 and %3 overlap")
+                             .arg(displayName()).arg(fault->Before->Start).arg(e.Start));
+    case TEditBatchFault::CrossesStories:
+        throw EWordError(WordConst::ErrOutOfRange,
+                         QStringLiteral("%1: the range %2..%3 runs from one story into the next (at %4)")
+                             .arg(displayName()).arg(e.Start).arg(e.End).arg(fault->NextStory));
+    }
+    return order;
 }
 
 std::unique_ptr<IDocumentBackend> TRtfBackend::Clone() const
@@ -451,6 +489,7 @@ TFlowDocument TRtfBackend::ExportMainFlow()
     std::erase_if(main.Segments, [end](const TRtfSegment &s) { return s.TextStart >= end; });
     std::erase_if(main.Marks, [end](const TRtfMark &m) { return m.TextPos >= end; });
     main.StoryStarts.clear();
+    main.StoryKinds.clear();
     return TRtfFlowBuilder(main).build();
 }
 

@@ -1,6 +1,6 @@
 #include "tdocxxml.h"
 
-#include "idocumentbackend.h"
+#include "docengine/idocumentbackend.h"
 
 #include <QDir>
 

@@ -3,25 +3,17 @@
 #include "docengine/otherstories.h"
 
 #include "docengine/idocumentbackend.h"
-#include "docengine/tdocxpackage.h"
-#include "docengine/tdocxxml.h"
+#include "docxstoryparts.h"
+#include "tdocxpackage.h"
+#include "tdocxxml.h"
 
-#include <QDir>
-
-#include <algorithm>
 #include <cstring>
 
 namespace {
 
 const QString kRootRels = QStringLiteral("_rels/.rels");
 
-using DocxXml::endsWith;
 using DocxXml::isFallback;
-
-struct TRelated {
-    TStoryKind Kind;
-    QString Part;
-};
 
 class TDocxStories {
 public:
@@ -30,13 +22,9 @@ public:
     std::vector<TOtherStory> read()
     {
         const QString mainPart = locateMainPart();
-        std::vector<TRelated> related = relatedParts(mainPart);
-        // Headers first, then footers, notes and comments, each in the order
-        // the document names them.
-        std::stable_sort(related.begin(), related.end(),
-                         [](const TRelated &a, const TRelated &b) { return a.Kind < b.Kind; });
-        for (const TRelated &part : related)
-            readPart(part);
+        if (const auto rels = parse(DocxXml::relsPathOf(mainPart)))
+            for (const TDocxStoryPart &part : DocxStoryParts(*rels, mainPart, FPackage))
+                readPart(part);
         // The main part is the largest by far: parsed again only when it
         // has a text box at all.
         if (FPackage.contains(mainPart) && FPackage.read(mainPart).contains("txbxContent")) {
@@ -68,50 +56,16 @@ private:
     QString locateMainPart() const
     {
         if (const auto rels = parse(kRootRels)) {
-            for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
-                if (!endsWith(rel.attribute("Type").value(), "/officeDocument"))
-                    continue;
-                const QString target =
-                    DocxXml::resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").value()));
-                if (FPackage.contains(target))
-                    return target;
-            }
+            const QString target = DocxOfficeDocument(*rels, FPackage);
+            if (!target.isEmpty())
+                return target;
         }
         return QStringLiteral("word/document.xml");
     }
 
-    std::vector<TRelated> relatedParts(const QString &mainPart) const
+    void readPart(const TDocxStoryPart &part)
     {
-        static const struct {
-            const char *Suffix;
-            TStoryKind Kind;
-        } kinds[] = {{"/header", TStoryKind::Header},     {"/footer", TStoryKind::Footer},
-                     {"/footnotes", TStoryKind::Footnote}, {"/endnotes", TStoryKind::Endnote},
-                     {"/comments", TStoryKind::Comment}};
-        std::vector<TRelated> related;
-        const auto rels = parse(DocxXml::relsPathOf(mainPart));
-        if (!rels)
-            return related;
-        for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
-            if (std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
-                continue;
-            for (const auto &kind : kinds) {
-                if (!endsWith(rel.attribute("Type").value(), kind.Suffix))
-                    continue;
-                const QString part =
-                    DocxXml::resolveTarget(mainPart, QString::fromUtf8(rel.attribute("Target").value()));
-                const bool seen = std::any_of(related.cbegin(), related.cend(),
-                                              [&](const TRelated &r) { return r.Part == part; });
-                if (!seen)
-                    related.push_back({kind.Kind, part});
-            }
-        }
-        return related;
-    }
-
-    void readPart(const TRelated &part)
-    {
-        const auto xml = parse(part.Part);
+        const auto xml = parse(part.Name);
         if (!xml)
             return;
         const pugi::xml_node root = xml->document_element();
@@ -124,12 +78,9 @@ private:
         case TStoryKind::Footnote:
         case TStoryKind::Endnote: {
             const char *item = part.Kind == TStoryKind::Footnote ? "footnote" : "endnote";
-            for (const pugi::xml_node &note : root.children(w.q(item).c_str())) {
-                // Separators are the notes' dividing lines, not notes.
-                if (!QByteArray(w.attr(note, "type").value()).startsWith("continuation")
-                    && std::strcmp(w.attr(note, "type").value(), "separator") != 0)
+            for (const pugi::xml_node &note : root.children(w.q(item).c_str()))
+                if (IsDocxNote(w, note))
                     add(part.Kind, w, note);
-            }
             return;
         }
         case TStoryKind::Comment:

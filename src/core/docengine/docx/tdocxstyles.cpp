@@ -1,6 +1,6 @@
 #include "tdocxstyles.h"
 
-#include "idocumentbackend.h"
+#include "docengine/idocumentbackend.h"
 
 #include <QSet>
 

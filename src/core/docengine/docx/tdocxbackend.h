@@ -1,6 +1,7 @@
 #pragma once
 
-#include "idocumentbackend.h"
+#include "docengine/idocumentbackend.h"
+#include "docengine/otherstories.h"
 #include "tdocxpackage.h"
 #include "tdocxstyles.h"
 #include "tdocxxml.h"
@@ -66,10 +67,13 @@ private:
     // the footnotes or the endnotes.
     struct TStoryPart {
         QString Name;
-        bool Notes = false; // footnotes or endnotes: one story per note
+        TStoryKind Kind = TStoryKind::Header;
         bool Edited = false; // SaveAs writes it only then
         QByteArray Bytes;   // what Document was parsed in
         std::unique_ptr<pugi::xml_document> Document;
+
+        // Footnotes or endnotes: one story per note.
+        bool holdsNotes() const { return Kind == TStoryKind::Footnote || Kind == TStoryKind::Endnote; }
     };
 
     TDocxBackend(TDocxPackage package, QString fileName);
@@ -127,6 +131,8 @@ private:
     // Effective formatting by what decides it (see propsKey): documents
     // repeat a few combinations thousands of times.
     mutable std::unordered_map<std::string, TRunProps> FPropsCache;
+    // More distinct formattings than any real document has: a bound on the cache.
+    static constexpr size_t kMaxCachedProps = 50000;
     mutable std::string FPropsKey;
     mutable int FLastSegment = 0; // segmentIndexAt's last answer
     mutable pugi::xml_node FLastPara;

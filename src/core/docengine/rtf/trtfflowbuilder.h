@@ -1,7 +1,7 @@
 #pragma once
 
 #include "docengine/tflowdocument.h"
-#include "docengine/trtfreader.h"
+#include "trtfreader.h"
 
 #include <map>
 #include <memory>

@@ -1,44 +1,24 @@
 // The header, footer, footnote, annotation and text-box destinations of an
-// RTF file. The reader skips them; here they are cut out and read again as
-// the main text of one synthetic document, so that their text is decoded
-// exactly as the main text is (code pages, \u escapes, fonts' charsets).
+// RTF file, found by the reader's own table of them, comments included and
+// whichever stories the document was opened with. They are cut out and read
+// again as the main text of one synthetic document, so that their text is
+// decoded exactly as the main text is (code pages, \u escapes, fonts'
+// charsets).
 #include "docengine/otherstories.h"
 
+#include "docengine/editbatch.h"
 #include "docengine/idocumentbackend.h"
-#include "docengine/trtflexer.h"
-#include "docengine/trtfreader.h"
+#include "rtfstorydestinations.h"
+#include "trtflexer.h"
+#include "trtfreader.h"
 
-#include <algorithm>
-#include <optional>
+#include <string_view>
 
 namespace {
 
-std::optional<TStoryKind> storyKindOf(const TRtfToken &word)
+std::string_view wordOf(const TRtfToken &token)
 {
-    static const struct {
-        const char *Word;
-        TStoryKind Kind;
-    } words[] = {
-        {"header", TStoryKind::Header},   {"headerl", TStoryKind::Header},
-        {"headerr", TStoryKind::Header},  {"headerf", TStoryKind::Header},
-        {"footer", TStoryKind::Footer},   {"footerl", TStoryKind::Footer},
-        {"footerr", TStoryKind::Footer},  {"footerf", TStoryKind::Footer},
-        {"footnote", TStoryKind::Footnote}, {"annotation", TStoryKind::Comment},
-        {"shptxt", TStoryKind::TextBox},  {"dptxbxtext", TStoryKind::TextBox},
-    };
-    for (const auto &entry : words)
-        if (word.is(entry.Word))
-            return entry.Kind;
-    return std::nullopt;
-}
-
-// Destinations whose text is a copy of a text box for other readers, or no
-// text at all; nothing inside them is a story.
-bool isIgnoredDestination(const TRtfToken &word)
-{
-    return word.is("shprslt") || word.is("nonshppict") || word.is("pict") || word.is("fonttbl")
-        || word.is("colortbl") || word.is("stylesheet") || word.is("info") || word.is("listtable")
-        || word.is("listoverridetable") || word.is("object") || word.is("objdata");
+    return std::string_view(token.Data, size_t(token.Size));
 }
 
 struct TCut {
@@ -115,10 +95,10 @@ TScan scanDestinations(const QByteArray &rtf, const QString &fileName)
             group.First = false;
             if (group.Ignored || group.InStory)
                 break;
-            if (isIgnoredDestination(token)) {
+            if (IsRtfStorylessDestination(wordOf(token))) {
                 group.Ignored = true;
                 group.FontTable = token.is("fonttbl");
-            } else if (const auto kind = storyKindOf(token)) {
+            } else if (const auto kind = RtfStoryKindOf(wordOf(token))) {
                 group.InStory = true;
                 group.Cut = int(scan.Cuts.size());
                 scan.Cuts.push_back({*kind, token.End, -1});
@@ -176,8 +156,6 @@ std::vector<TOtherStory> RtfOtherStories(const QByteArray &rtf, const QString &f
         if (segment.ByteStart >= ranges[story].first)
             stories[story].Text += QStringView(content.Text).mid(segment.TextStart, segment.TextLength);
     }
-    stories.erase(std::remove_if(stories.begin(), stories.end(),
-                                 [](const TOtherStory &s) { return s.Text.trimmed().isEmpty(); }),
-                  stories.end());
+    std::erase_if(stories, [](const TOtherStory &s) { return IsBlankStory(s.Text); });
     return stories;
 }

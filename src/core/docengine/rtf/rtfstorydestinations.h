@@ -1,0 +1,15 @@
+#pragma once
+
+#include "docengine/otherstories.h"
+
+#include <optional>
+#include <string_view>
+
+// The story a destination word opens besides the main text: the headers and
+// footers, \footnote, \annotation (a comment) and the text boxes' \shptxt
+// and \dptxbxtext. Both the reader and the template check go by it.
+std::optional<TStoryKind> RtfStoryKindOf(std::string_view word);
+
+// Destinations inside which no story starts: shape results repeat a text
+// box for older readers, and tables and pictures hold none.
+bool IsRtfStorylessDestination(std::string_view word);
