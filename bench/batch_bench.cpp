@@ -4,16 +4,16 @@
 // start for the batch).
 //   batch_bench [ROWS] [--pdf]
 #include "benchtemplate.h"
-#include "platform/allocator.h"
+#include "core/platform/allocator.h"
 
-#include "batch/tbatchbuild.h"
-#include "batch/tcsvtable.h"
-#include "batch/tdiskoutputfolder.h"
-#include "batch/tagexport.h"
-#include "tags/documentbuild.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/batch/tbatchbuild.h"
+#include "core/batch/tcsvtable.h"
+#include "core/batch/tdiskoutputfolder.h"
+#include "core/batch/tagexport.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Lists a catalog folder of 5,000 entries into the catalog tree and prints
 // how long that takes (target: under 200 ms).
-#include "catalog/catalogfiles.h"
-#include "catalog/tcatalogtree.h"
+#include "core/catalog/catalogfiles.h"
+#include "ui/catalog/tcatalogtree.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,12 +4,12 @@
 // Every figure is measured in a process of its own, so that peak memory
 // (ru_maxrss) belongs to that step alone.
 #include "benchtemplate.h"
-#include "platform/allocator.h"
-#include "docengine/idocumentbackend.h"
-#include "tags/documentbuild.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/platform/allocator.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // each.
 //   build/test/bench/wildmatch_bench
 
-#include "db/wildmatch.h"
+#include "core/db/wildmatch.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -6,16 +6,16 @@
 // export and import) as a floor.
 //   workpage_bench [TAGS]
 #include "benchtemplate.h"
-#include "platform/allocator.h"
-#include "docengine/idocumentbackend.h"
-#include "docengine/tflowdocument.h"
+#include "core/platform/allocator.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tflowdocument.h"
 #include "scriptedprompter.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordreport.h"
-#include "workpage/previewimporter.h"
-#include "workpage/tstringgrid.h"
-#include "workpage/tworkarea.h"
-#include "workpage/tworkpage.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordreport.h"
+#include "ui/workpage/previewimporter.h"
+#include "ui/workpage/tstringgrid.h"
+#include "ui/workpage/tworkarea.h"
+#include "ui/workpage/tworkpage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 // edits (every tag replaced at once, as a build replaces them, adjacent tags
 // included) and a save, whose package must open again.
 
-#include "docengine/docx/tdocxbackend.h"
-#include "docengine/docx/tdocxpackage.h"
-#include "docengine/tflowdocument.h"
-#include "tags/twordreport.h"
+#include "core/docengine/docx/tdocxbackend.h"
+#include "core/docengine/docx/tdocxpackage.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/tags/twordreport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

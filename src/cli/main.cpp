@@ -1,8 +1,8 @@
 // quillform-cli: the template engine without the desktop.
 #include "clicommands.h"
-#include "platform/allocator.h"
-#include "platform/interruptcleanup.h"
-#include "support/version.h"
+#include "core/platform/allocator.h"
+#include "core/platform/interruptcleanup.h"
+#include "core/support/version.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "clicommands.h"
 #include "failingwritecalls.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 
 #include "clicommands.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "qftest.h"
 #include "testfiles.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <QDir>
 #include <QFile>

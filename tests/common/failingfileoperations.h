@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/tdiskfileoperations.h"
+#include "core/catalog/tdiskfileoperations.h"
 
 #include <QFileInfo>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "batch/ebatcherror.h"
-#include "batch/tdiskoutputfolder.h"
+#include "core/batch/ebatcherror.h"
+#include "core/batch/tdiskoutputfolder.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ifilewritecalls.h"
+#include "core/platform/ifilewritecalls.h"
 
 #include <QMutex>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exception.h"
-#include "platform/isettingsfile.h"
+#include "core/exception.h"
+#include "core/platform/isettingsfile.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/idesktop.h"
+#include "core/platform/idesktop.h"
 
 #include <QStringList>
 

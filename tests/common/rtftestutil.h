@@ -2,7 +2,7 @@
 
 #include "qftest.h"
 
-#include "docengine/rtf/trtfbackend.h"
+#include "core/docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/iprompter.h"
+#include "core/platform/iprompter.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exception.h"
+#include "core/exception.h"
 
 // A batch that cannot start: an unreadable table, an output folder that
 // cannot be written, a name pattern that refers to nothing. The message names

@@ -1,9 +1,9 @@
-#include "batch/tagexport.h"
+#include "core/batch/tagexport.h"
 
-#include "exception.h"
+#include "core/exception.h"
 
-#include "platform/tatomicfile.h"
-#include "platform/wellformedtext.h"
+#include "core/platform/tatomicfile.h"
+#include "core/platform/wellformedtext.h"
 
 namespace {
 

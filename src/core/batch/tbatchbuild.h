@@ -1,8 +1,8 @@
 #pragma once
 
-#include "batch/toutputformat.h"
-#include "docengine/idocumentbackend.h"
-#include "tags/tagvalues.h"
+#include "core/batch/toutputformat.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/tags/tagvalues.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "batch/tcsvtable.h"
+#include "core/batch/tcsvtable.h"
 
-#include "batch/ebatcherror.h"
+#include "core/batch/ebatcherror.h"
 
 #include <QFile>
 #include <QStringDecoder>

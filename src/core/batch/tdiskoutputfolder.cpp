@@ -1,6 +1,6 @@
-#include "batch/tdiskoutputfolder.h"
+#include "core/batch/tdiskoutputfolder.h"
 
-#include "batch/ebatcherror.h"
+#include "core/batch/ebatcherror.h"
 
 #include <QDir>
 #include <QFile>

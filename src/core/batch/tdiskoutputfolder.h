@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/ioutputfolder.h"
+#include "core/batch/ioutputfolder.h"
 
 #include <QHash>
 #include <QMutex>

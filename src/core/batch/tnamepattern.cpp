@@ -1,8 +1,8 @@
-#include "batch/tnamepattern.h"
+#include "core/batch/tnamepattern.h"
 
-#include "batch/ebatcherror.h"
-#include "platform/wellformedtext.h"
-#include "tags/tagvalues.h"
+#include "core/batch/ebatcherror.h"
+#include "core/platform/wellformedtext.h"
+#include "core/tags/tagvalues.h"
 
 #include <algorithm>
 

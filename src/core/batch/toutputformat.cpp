@@ -1,11 +1,11 @@
-#include "batch/toutputformat.h"
+#include "core/batch/toutputformat.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/tlibreofficeconverter.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tlibreofficeconverter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include "platform/tatomicfile.h"
+#include "core/platform/tatomicfile.h"
 
 std::optional<TOutputFormat> OutputFormatFromName(const QString &name)
 {

@@ -1,4 +1,4 @@
-#include "catalog/catalogfiles.h"
+#include "core/catalog/catalogfiles.h"
 
 #include <QFile>
 #include <QFileInfo>

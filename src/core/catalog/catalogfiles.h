@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/ttempltreedata.h"
+#include "core/catalog/ttempltreedata.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "catalog/catalogoperations.h"
+#include "core/catalog/catalogoperations.h"
 
-#include "catalog/catalogfiles.h"
+#include "core/catalog/catalogfiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

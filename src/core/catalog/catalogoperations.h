@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalog/ifileoperations.h"
-#include "platform/iprompter.h"
+#include "core/catalog/ifileoperations.h"
+#include "core/platform/iprompter.h"
 
 #include <QString>
 

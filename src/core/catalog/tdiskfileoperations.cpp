@@ -1,6 +1,6 @@
-#include "catalog/tdiskfileoperations.h"
+#include "core/catalog/tdiskfileoperations.h"
 
-#include "platform/tatomicfile.h"
+#include "core/platform/tatomicfile.h"
 
 #include <QDir>
 #include <QFile>

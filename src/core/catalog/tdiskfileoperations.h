@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalog/ifileoperations.h"
+#include "core/catalog/ifileoperations.h"
 
 // IFileOperations on the real disk.
 class TDiskFileOperations : public IFileOperations {

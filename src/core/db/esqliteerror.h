@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exception.h"
+#include "core/exception.h"
 
 // A failure reported by the database engine, or an unusable database file.
 class ESQLiteError : public Exception {

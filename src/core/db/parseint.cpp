@@ -1,4 +1,4 @@
-#include "db/parseint.h"
+#include "core/db/parseint.h"
 
 #include <QByteArray>
 

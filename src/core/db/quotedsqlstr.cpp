@@ -1,6 +1,6 @@
-#include "db/quotedsqlstr.h"
+#include "core/db/quotedsqlstr.h"
 
-#include "platform/codepage.h"
+#include "core/platform/codepage.h"
 
 #include <sqlite3.h>
 

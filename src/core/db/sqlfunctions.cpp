@@ -1,10 +1,10 @@
-#include "db/sqlfunctions.h"
+#include "core/db/sqlfunctions.h"
 
-#include "db/parseint.h"
-#include "db/wildmatch.h"
-#include "exception.h"
-#include "platform/codepage.h"
-#include "platform/localetext.h"
+#include "core/db/parseint.h"
+#include "core/db/wildmatch.h"
+#include "core/exception.h"
+#include "core/platform/codepage.h"
+#include "core/platform/localetext.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "db/tautofillmanager.h"
+#include "core/db/tautofillmanager.h"
 
-#include "db/quotedsqlstr.h"
-#include "db/tpmexception.h"
-#include "db/tsqlitedb.h"
-#include "db/tsqliteresult.h"
+#include "core/db/quotedsqlstr.h"
+#include "core/db/tpmexception.h"
+#include "core/db/tsqlitedb.h"
+#include "core/db/tsqliteresult.h"
 
 int TAutoFillManager::Count()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/profilerecords.h"
+#include "core/db/profilerecords.h"
 
 class TSQLiteDB;
 

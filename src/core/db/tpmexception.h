@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exception.h"
+#include "core/exception.h"
 
 // A profile manager was asked for a list position it does not have.
 class TPMException : public Exception {

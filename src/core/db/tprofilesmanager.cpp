@@ -1,10 +1,10 @@
-#include "db/tprofilesmanager.h"
+#include "core/db/tprofilesmanager.h"
 
-#include "db/quotedsqlstr.h"
-#include "db/tpmexception.h"
-#include "db/tsqlitedb.h"
-#include "db/tsqliteresult.h"
-#include "db/tsqlitetransaction.h"
+#include "core/db/quotedsqlstr.h"
+#include "core/db/tpmexception.h"
+#include "core/db/tsqlitedb.h"
+#include "core/db/tsqliteresult.h"
+#include "core/db/tsqlitetransaction.h"
 
 int TProfilesManager::Count()
 {

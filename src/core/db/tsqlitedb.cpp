@@ -1,9 +1,9 @@
-#include "db/tsqlitedb.h"
+#include "core/db/tsqlitedb.h"
 
-#include "db/esqliteerror.h"
-#include "db/sqlfunctions.h"
-#include "db/tsqliteresult.h"
-#include "platform/codepage.h"
+#include "core/db/esqliteerror.h"
+#include "core/db/sqlfunctions.h"
+#include "core/db/tsqliteresult.h"
+#include "core/platform/codepage.h"
 
 #include <QFile>
 #include <QtDebug>

@@ -1,6 +1,6 @@
-#include "db/tsqliteresult.h"
+#include "core/db/tsqliteresult.h"
 
-#include "db/parseint.h"
+#include "core/db/parseint.h"
 
 int TSQLiteResult::ColumnIndex(const QString &name) const
 {

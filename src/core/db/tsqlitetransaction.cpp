@@ -1,6 +1,6 @@
-#include "db/tsqlitetransaction.h"
+#include "core/db/tsqlitetransaction.h"
 
-#include "db/tsqlitedb.h"
+#include "core/db/tsqlitedb.h"
 
 #include <QtDebug>
 

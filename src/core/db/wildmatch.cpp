@@ -1,6 +1,6 @@
-#include "db/wildmatch.h"
+#include "core/db/wildmatch.h"
 
-#include "platform/localetext.h"
+#include "core/platform/localetext.h"
 
 #include <QByteArray>
 

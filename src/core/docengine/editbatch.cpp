@@ -1,4 +1,4 @@
-#include "docengine/editbatch.h"
+#include "core/docengine/editbatch.h"
 
 #include <algorithm>
 

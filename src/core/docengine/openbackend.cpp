@@ -1,9 +1,9 @@
 #include "idocumentbackend.h"
 
-#include "docengine/docx/tdocxbackend.h"
+#include "core/docengine/docx/tdocxbackend.h"
 #include "tflowdocument.h"
 #include "tlibreofficeconverter.h"
-#include "docengine/rtf/trtfbackend.h"
+#include "core/docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 #include <QFileInfo>

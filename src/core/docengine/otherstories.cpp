@@ -1,9 +1,9 @@
-#include "docengine/otherstories.h"
+#include "core/docengine/otherstories.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/docx/tdocxbackend.h"
-#include "docengine/docx/tdocxpackage.h"
-#include "docengine/rtf/trtfbackend.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/docx/tdocxbackend.h"
+#include "core/docengine/docx/tdocxpackage.h"
+#include "core/docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "docengine/savedocument.h"
+#include "core/docengine/savedocument.h"
 
-#include "docengine/tflowdocument.h"
-#include "docengine/rtf/trtfwriter.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/docengine/rtf/trtfwriter.h"
 
-#include "platform/tatomicfile.h"
+#include "core/platform/tatomicfile.h"
 
 void SaveDocumentAs(IDocumentBackend &backend, const QString &path, TSaveFormat format)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 // Saves any document in the given format: RTF of a document whose own format
 // is not RTF is written from its flow (paragraphs, runs, tables), every other

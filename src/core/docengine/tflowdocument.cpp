@@ -1,4 +1,4 @@
-#include "docengine/tflowdocument.h"
+#include "core/docengine/tflowdocument.h"
 
 bool SameLook(const TCharFormat &a, const TCharFormat &b)
 {

@@ -1,8 +1,8 @@
-#include "docengine/tlibreofficeconverter.h"
+#include "core/docengine/tlibreofficeconverter.h"
 
-#include "docengine/idocumentbackend.h"
-#include "platform/interruptcleanup.h"
-#include "platform/tatomicfile.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/platform/interruptcleanup.h"
+#include "core/platform/tatomicfile.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

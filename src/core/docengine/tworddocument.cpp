@@ -1,4 +1,4 @@
-#include "docengine/tworddocument.h"
+#include "core/docengine/tworddocument.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/allocator.h"
+#include "core/platform/allocator.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "platform/datalayout.h"
+#include "core/platform/datalayout.h"
 
-#include "platform/paths.h"
-#include "platform/tatomicfile.h"
+#include "core/platform/paths.h"
+#include "core/platform/tatomicfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "platform/elfsection.h"
+#include "core/platform/elfsection.h"
 
-#include "exception.h"
+#include "core/exception.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "platform/interruptcleanup.h"
+#include "core/platform/interruptcleanup.h"
 
 #include <QFile>
 

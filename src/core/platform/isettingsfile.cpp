@@ -1,11 +1,11 @@
-#include "platform/isettingsfile.h"
+#include "core/platform/isettingsfile.h"
 
-#include "exception.h"
+#include "core/exception.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "platform/tatomicfile.h"
+#include "core/platform/tatomicfile.h"
 
 // A settings file is a few kilobytes; anything this large is not ours.
 static constexpr qint64 MaxSettingsFileSize = 16 * 1024 * 1024;

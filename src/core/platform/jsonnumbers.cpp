@@ -1,4 +1,4 @@
-#include "platform/jsonnumbers.h"
+#include "core/platform/jsonnumbers.h"
 
 namespace {
 

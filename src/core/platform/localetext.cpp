@@ -1,6 +1,6 @@
-#include "platform/localetext.h"
+#include "core/platform/localetext.h"
 
-#include "platform/codepage.h"
+#include "core/platform/codepage.h"
 
 #include <unicode/locid.h>
 #include <unicode/tblcoll.h>

@@ -1,7 +1,7 @@
-#include "platform/tatomicfile.h"
+#include "core/platform/tatomicfile.h"
 
-#include "platform/ifilewritecalls.h"
-#include "platform/interruptcleanup.h"
+#include "core/platform/ifilewritecalls.h"
+#include "core/platform/interruptcleanup.h"
 
 #include <QFile>
 #include <QFileInfo>

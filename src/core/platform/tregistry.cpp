@@ -1,6 +1,6 @@
-#include "platform/tregistry.h"
+#include "core/platform/tregistry.h"
 
-#include "platform/isettingsfile.h"
+#include "core/platform/isettingsfile.h"
 
 #include <QDateTime>
 #include <QJsonArray>

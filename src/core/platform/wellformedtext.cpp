@@ -1,4 +1,4 @@
-#include "platform/wellformedtext.h"
+#include "core/platform/wellformedtext.h"
 
 namespace {
 

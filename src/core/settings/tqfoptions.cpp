@@ -1,9 +1,9 @@
-#include "settings/tqfoptions.h"
+#include "core/settings/tqfoptions.h"
 
-#include "docengine/tlibreofficeconverter.h"
-#include "platform/iprompter.h"
-#include "platform/paths.h"
-#include "platform/tregistry.h"
+#include "core/docengine/tlibreofficeconverter.h"
+#include "core/platform/iprompter.h"
+#include "core/platform/paths.h"
+#include "core/platform/tregistry.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

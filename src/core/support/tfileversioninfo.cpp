@@ -1,6 +1,6 @@
-#include "support/tfileversioninfo.h"
+#include "core/support/tfileversioninfo.h"
 
-#include "platform/elfsection.h"
+#include "core/platform/elfsection.h"
 
 #include <QRegularExpression>
 #include <QtEndian>

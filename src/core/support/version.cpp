@@ -1,7 +1,7 @@
-#include "support/version.h"
+#include "core/support/version.h"
 
-#include "platform/paths.h"
-#include "support/tfileversioninfo.h"
+#include "core/platform/paths.h"
+#include "core/support/tfileversioninfo.h"
 
 const QString AppProductName = QStringLiteral("Quillform");
 QString AppVersion = QStringLiteral(QF_PROJECT_VERSION);

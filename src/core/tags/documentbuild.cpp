@@ -1,12 +1,12 @@
-#include "tags/documentbuild.h"
+#include "core/tags/documentbuild.h"
 
-#include "docengine/savedocument.h"
-#include "docengine/tflowdocument.h"
-#include "docengine/rtf/trtfwriter.h"
-#include "platform/paths.h"
-#include "tags/twordlabel.h"
+#include "core/docengine/savedocument.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/docengine/rtf/trtfwriter.h"
+#include "core/platform/paths.h"
+#include "core/tags/twordlabel.h"
 
-#include "tags/tlabelslist.h"
+#include "core/tags/tlabelslist.h"
 
 #include <QFileInfo>
 #include <QSet>

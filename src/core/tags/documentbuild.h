@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tags/twordreport.h"
+#include "core/tags/twordreport.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "tags/highlightpalette.h"
+#include "core/tags/highlightpalette.h"
 
 TColor WordColorIndexToColor(int index)
 {

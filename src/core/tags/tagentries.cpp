@@ -1,11 +1,11 @@
-#include "tags/tagentries.h"
+#include "core/tags/tagentries.h"
 
-#include "docengine/docx/tdocxstyles.h"
-#include "exception.h"
-#include "platform/jsonnumbers.h"
-#include "platform/wellformedtext.h"
-#include "tags/highlightpalette.h"
-#include "tags/twordlabel.h"
+#include "core/docengine/docx/tdocxstyles.h"
+#include "core/exception.h"
+#include "core/platform/jsonnumbers.h"
+#include "core/platform/wellformedtext.h"
+#include "core/tags/highlightpalette.h"
+#include "core/tags/twordlabel.h"
 
 #include <QFile>
 #include <QJsonArray>

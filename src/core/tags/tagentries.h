@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tags/tagvalues.h"
-#include "tags/tfontspec.h"
+#include "core/tags/tagvalues.h"
+#include "core/tags/tfontspec.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "tags/tagvalues.h"
+#include "core/tags/tagvalues.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "tags/templatecheck.h"
+#include "core/tags/templatecheck.h"
 
-#include "docengine/otherstories.h"
-#include "docengine/tworddocument.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/docengine/otherstories.h"
+#include "core/docengine/tworddocument.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 
 #include <algorithm>

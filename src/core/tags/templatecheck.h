@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tags/tbrackets.h"
+#include "core/tags/tbrackets.h"
 
 #include <QString>
 

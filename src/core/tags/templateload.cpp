@@ -1,4 +1,4 @@
-#include "tags/templateload.h"
+#include "core/tags/templateload.h"
 
 std::unique_ptr<IDocumentBackend> TLoadedTemplate::TakeDocument()
 {

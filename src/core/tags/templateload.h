@@ -1,11 +1,11 @@
 #pragma once
 
-#include "docengine/tflowdocument.h"
-#include "tags/documentbuild.h"
-#include "tags/tbrackets.h"
-#include "tags/templatecheck.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordreport.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/tbrackets.h"
+#include "core/tags/templatecheck.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordreport.h"
 
 #include <QString>
 

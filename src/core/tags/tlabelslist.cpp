@@ -1,6 +1,6 @@
-#include "tags/tlabelslist.h"
+#include "core/tags/tlabelslist.h"
 
-#include "tags/twordlabel.h"
+#include "core/tags/twordlabel.h"
 
 TLabelsList::~TLabelsList()
 {

@@ -1,4 +1,4 @@
-#include "tags/twordlabel.h"
+#include "core/tags/twordlabel.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tags/tbrackets.h"
-#include "tags/tfontspec.h"
+#include "core/tags/tbrackets.h"
+#include "core/tags/tfontspec.h"
 
 #include <QString>
 

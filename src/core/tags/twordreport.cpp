@@ -1,14 +1,14 @@
-#include "tags/twordreport.h"
+#include "core/tags/twordreport.h"
 
-#include "docengine/savedocument.h"
-#include "docengine/tflowdocument.h"
-#include "docengine/rtf/trtfwriter.h"
-#include "platform/idesktop.h"
-#include "platform/wellformedtext.h"
-#include "tags/documentbuild.h"
-#include "tags/highlightpalette.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
+#include "core/docengine/savedocument.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/docengine/rtf/trtfwriter.h"
+#include "core/platform/idesktop.h"
+#include "core/platform/wellformedtext.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/highlightpalette.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
 
 #include <QDateTime>
 #include <QDir>

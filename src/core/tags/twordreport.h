@@ -1,7 +1,7 @@
 #pragma once
 
-#include "docengine/tworddocument.h"
-#include "tags/tbrackets.h"
+#include "core/docengine/tworddocument.h"
+#include "core/tags/tbrackets.h"
 
 #include <QList>
 #include <QString>

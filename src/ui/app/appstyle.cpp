@@ -1,4 +1,4 @@
-#include "app/appstyle.h"
+#include "ui/app/appstyle.h"
 
 QString AppStyleSheet()
 {

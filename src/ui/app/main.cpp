@@ -1,13 +1,13 @@
-#include "app/appstyle.h"
-#include "app/tfrmmdimain.h"
-#include "platform/allocator.h"
-#include "platform/datalayout.h"
-#include "platform/interruptcleanup.h"
-#include "platform/tregistry.h"
-#include "support/qtdesktop.h"
-#include "support/qtprompter.h"
-#include "support/showingerrors.h"
-#include "support/version.h"
+#include "ui/app/appstyle.h"
+#include "ui/app/tfrmmdimain.h"
+#include "core/platform/allocator.h"
+#include "core/platform/datalayout.h"
+#include "core/platform/interruptcleanup.h"
+#include "core/platform/tregistry.h"
+#include "ui/support/qtdesktop.h"
+#include "ui/support/qtprompter.h"
+#include "ui/support/showingerrors.h"
+#include "core/support/version.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "tformatcontrols.h"
 
-#include "tags/twordlabel.h"
+#include "core/tags/twordlabel.h"
 #include "tfontnamecombo.h"
 #include "tfontsizebox.h"
 

@@ -1,7 +1,7 @@
 #include "tfrmcolorinput.h"
 
-#include "support/bgrcolor.h"
-#include "tags/highlightpalette.h"
+#include "ui/support/bgrcolor.h"
+#include "core/tags/highlightpalette.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

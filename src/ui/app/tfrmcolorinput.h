@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tags/tfontspec.h"
+#include "core/tags/tfontspec.h"
 
 #include <QWidget>
 

@@ -1,16 +1,16 @@
-#include "batch/tfrmbatchbuild.h"
+#include "ui/batch/tfrmbatchbuild.h"
 
-#include "batch/tcsvtable.h"
-#include "batch/toutputformat.h"
-#include "db/tprofilesmanager.h"
-#include "exception.h"
-#include "platform/idesktop.h"
-#include "platform/iprompter.h"
-#include "settings/tqfoptions.h"
-#include "support/showingerrors.h"
-#include "tags/tagvalues.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
+#include "core/batch/tcsvtable.h"
+#include "core/batch/toutputformat.h"
+#include "core/db/tprofilesmanager.h"
+#include "core/exception.h"
+#include "core/platform/idesktop.h"
+#include "core/platform/iprompter.h"
+#include "core/settings/tqfoptions.h"
+#include "ui/support/showingerrors.h"
+#include "core/tags/tagvalues.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
 
 #include <QApplication>
 #include <QCheckBox>

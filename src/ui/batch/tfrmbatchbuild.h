@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/tbatchbuild.h"
+#include "core/batch/tbatchbuild.h"
 
 #include <QDialog>
 #include <QStringList>

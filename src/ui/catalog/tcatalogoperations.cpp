@@ -1,14 +1,14 @@
-#include "catalog/tcatalogoperations.h"
+#include "ui/catalog/tcatalogoperations.h"
 
-#include "catalog/catalogfiles.h"
-#include "catalog/catalogoperations.h"
-#include "catalog/tcatalogtree.h"
-#include "catalog/itrashcan.h"
-#include "catalog/tdiskfileoperations.h"
-#include "platform/idesktop.h"
-#include "platform/iprompter.h"
-#include "settings/tqfoptions.h"
-#include "support/showingerrors.h"
+#include "core/catalog/catalogfiles.h"
+#include "core/catalog/catalogoperations.h"
+#include "ui/catalog/tcatalogtree.h"
+#include "ui/catalog/itrashcan.h"
+#include "core/catalog/tdiskfileoperations.h"
+#include "core/platform/idesktop.h"
+#include "core/platform/iprompter.h"
+#include "core/settings/tqfoptions.h"
+#include "ui/support/showingerrors.h"
 
 #include <QCoreApplication>
 #include <QDir>

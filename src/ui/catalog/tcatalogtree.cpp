@@ -1,8 +1,8 @@
-#include "catalog/tcatalogtree.h"
+#include "ui/catalog/tcatalogtree.h"
 
-#include "catalog/catalogfiles.h"
-#include "catalog/tcatalogtreedelegate.h"
-#include "catalog/templtreeimlist.h"
+#include "core/catalog/catalogfiles.h"
+#include "ui/catalog/tcatalogtreedelegate.h"
+#include "ui/catalog/templtreeimlist.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalog/ttempltreedata.h"
-#include "settings/tqfoptions.h"
+#include "core/catalog/ttempltreedata.h"
+#include "core/settings/tqfoptions.h"
 
 #include <QPersistentModelIndex>
 #include <QPoint>

@@ -1,7 +1,7 @@
-#include "catalog/tcatalogtreedelegate.h"
+#include "ui/catalog/tcatalogtreedelegate.h"
 
-#include "catalog/tcatalogtree.h"
-#include "catalog/templtreeimlist.h"
+#include "ui/catalog/tcatalogtree.h"
+#include "ui/catalog/templtreeimlist.h"
 
 #include <QIcon>
 

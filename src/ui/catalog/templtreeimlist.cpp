@@ -1,4 +1,4 @@
-#include "catalog/templtreeimlist.h"
+#include "ui/catalog/templtreeimlist.h"
 
 #include <QPainter>
 #include <QPainterPath>

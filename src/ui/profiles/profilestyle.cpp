@@ -1,4 +1,4 @@
-#include "profiles/profilestyle.h"
+#include "ui/profiles/profilestyle.h"
 
 #include <QLabel>
 #include <QPalette>

@@ -1,7 +1,7 @@
-#include "profiles/storablecheck.h"
+#include "ui/profiles/storablecheck.h"
 
-#include "platform/codepage.h"
-#include "platform/iprompter.h"
+#include "core/platform/codepage.h"
+#include "core/platform/iprompter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "profiles/tfrmcustomfieldedit.h"
+#include "ui/profiles/tfrmcustomfieldedit.h"
 
-#include "platform/iprompter.h"
-#include "profiles/profilestyle.h"
-#include "profiles/storablecheck.h"
+#include "core/platform/iprompter.h"
+#include "ui/profiles/profilestyle.h"
+#include "ui/profiles/storablecheck.h"
 
 #include <QLabel>
 #include <QLineEdit>

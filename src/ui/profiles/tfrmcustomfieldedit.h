@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/ttwofielddialog.h"
+#include "ui/support/ttwofielddialog.h"
 
 class QLineEdit;
 

@@ -1,8 +1,8 @@
-#include "profiles/tfrmprofileedit.h"
+#include "ui/profiles/tfrmprofileedit.h"
 
-#include "platform/iprompter.h"
-#include "profiles/profilestyle.h"
-#include "profiles/storablecheck.h"
+#include "core/platform/iprompter.h"
+#include "ui/profiles/profilestyle.h"
+#include "ui/profiles/storablecheck.h"
 
 #include <QLabel>
 #include <QLineEdit>

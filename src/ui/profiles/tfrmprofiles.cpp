@@ -1,16 +1,16 @@
-#include "profiles/tfrmprofiles.h"
+#include "ui/profiles/tfrmprofiles.h"
 
-#include "db/tautofillmanager.h"
-#include "db/tcustomfieldsmanager.h"
-#include "db/tsqlitedb.h"
-#include "exception.h"
-#include "platform/iprompter.h"
-#include "profiles/profilestyle.h"
-#include "profiles/storablecheck.h"
-#include "profiles/tfrmcustomfieldedit.h"
-#include "profiles/tfrmprofileedit.h"
-#include "profiles/tprofilegrid.h"
-#include "support/showingerrors.h"
+#include "core/db/tautofillmanager.h"
+#include "core/db/tcustomfieldsmanager.h"
+#include "core/db/tsqlitedb.h"
+#include "core/exception.h"
+#include "core/platform/iprompter.h"
+#include "ui/profiles/profilestyle.h"
+#include "ui/profiles/storablecheck.h"
+#include "ui/profiles/tfrmcustomfieldedit.h"
+#include "ui/profiles/tfrmprofileedit.h"
+#include "ui/profiles/tprofilegrid.h"
+#include "ui/support/showingerrors.h"
 
 #include <QAction>
 #include <QGridLayout>

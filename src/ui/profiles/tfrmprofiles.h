@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/tprofilesmanager.h"
+#include "core/db/tprofilesmanager.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "profiles/tprofilegrid.h"
+#include "ui/profiles/tprofilegrid.h"
 
-#include "workpage/drawgradient.h"
+#include "ui/workpage/drawgradient.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "settings/tfrmcatalogedit.h"
+#include "ui/settings/tfrmcatalogedit.h"
 
-#include "platform/iprompter.h"
+#include "core/platform/iprompter.h"
 
 #include <QDir>
 #include <QHBoxLayout>

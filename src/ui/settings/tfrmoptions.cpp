@@ -1,10 +1,10 @@
-#include "settings/tfrmoptions.h"
+#include "ui/settings/tfrmoptions.h"
 
-#include "docengine/tlibreofficeconverter.h"
-#include "platform/iprompter.h"
-#include "settings/tfrmcatalogedit.h"
-#include "settings/tqfoptions.h"
-#include "support/showingerrors.h"
+#include "core/docengine/tlibreofficeconverter.h"
+#include "core/platform/iprompter.h"
+#include "ui/settings/tfrmcatalogedit.h"
+#include "core/settings/tqfoptions.h"
+#include "ui/support/showingerrors.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

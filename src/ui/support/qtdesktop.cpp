@@ -1,4 +1,4 @@
-#include "support/qtdesktop.h"
+#include "ui/support/qtdesktop.h"
 
 #include <QDesktopServices>
 #include <QUrl>

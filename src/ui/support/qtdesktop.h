@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/idesktop.h"
+#include "core/platform/idesktop.h"
 
 // Opens files with the desktop's default applications (xdg-open underneath).
 class TQtDesktop final : public IDesktop {

@@ -1,6 +1,6 @@
-#include "support/qtprompter.h"
+#include "ui/support/qtprompter.h"
 
-#include "workpage/tfrminplaceedit.h"
+#include "ui/workpage/tfrminplaceedit.h"
 
 #include <QApplication>
 #include <QCheckBox>

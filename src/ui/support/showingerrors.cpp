@@ -1,7 +1,7 @@
-#include "support/showingerrors.h"
+#include "ui/support/showingerrors.h"
 
-#include "exception.h"
-#include "platform/iprompter.h"
+#include "core/exception.h"
+#include "core/platform/iprompter.h"
 
 QString ErrorText(const std::exception &e)
 {

@@ -1,7 +1,7 @@
-#include "support/tfrmabout.h"
+#include "ui/support/tfrmabout.h"
 
-#include "platform/idesktop.h"
-#include "support/version.h"
+#include "core/platform/idesktop.h"
+#include "core/support/version.h"
 
 #include <QEvent>
 #include <QLabel>

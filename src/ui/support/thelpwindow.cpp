@@ -1,4 +1,4 @@
-#include "support/thelpwindow.h"
+#include "ui/support/thelpwindow.h"
 
 #include <QDir>
 #include <QFileInfo>

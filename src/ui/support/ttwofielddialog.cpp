@@ -1,6 +1,6 @@
-#include "support/ttwofielddialog.h"
+#include "ui/support/ttwofielddialog.h"
 
-#include "platform/iprompter.h"
+#include "core/platform/iprompter.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "workpage/drawgradient.h"
+#include "ui/workpage/drawgradient.h"
 
 #include <QPainter>
 #include <QRect>

@@ -1,8 +1,8 @@
-#include "workpage/previewimporter.h"
+#include "ui/workpage/previewimporter.h"
 
-#include "docengine/tflowdocument.h"
-#include "support/bgrcolor.h"
-#include "tags/highlightpalette.h"
+#include "core/docengine/tflowdocument.h"
+#include "ui/support/bgrcolor.h"
+#include "core/tags/highlightpalette.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

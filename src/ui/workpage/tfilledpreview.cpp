@@ -1,8 +1,8 @@
-#include "workpage/tfilledpreview.h"
+#include "ui/workpage/tfilledpreview.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/tflowdocument.h"
-#include "workpage/previewimporter.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tflowdocument.h"
+#include "ui/workpage/previewimporter.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

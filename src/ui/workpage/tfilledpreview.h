@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tags/documentbuild.h"
+#include "core/tags/documentbuild.h"
 
 #include <QList>
 

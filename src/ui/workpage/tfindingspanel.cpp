@@ -1,4 +1,4 @@
-#include "workpage/tfindingspanel.h"
+#include "ui/workpage/tfindingspanel.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tags/templatecheck.h"
+#include "core/tags/templatecheck.h"
 
 #include <QGroupBox>
 

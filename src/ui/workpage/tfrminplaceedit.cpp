@@ -1,4 +1,4 @@
-#include "workpage/tfrminplaceedit.h"
+#include "ui/workpage/tfrminplaceedit.h"
 
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "workpage/tstringgrid.h"
+#include "ui/workpage/tstringgrid.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "workpage/ttagcellpainter.h"
+#include "ui/workpage/ttagcellpainter.h"
 
-#include "support/bgrcolor.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "workpage/drawgradient.h"
-#include "workpage/tstringgrid.h"
+#include "ui/support/bgrcolor.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "ui/workpage/drawgradient.h"
+#include "ui/workpage/tstringgrid.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tags/templatecheck.h"
-#include "tags/tlabelslist.h"
+#include "core/tags/templatecheck.h"
+#include "core/tags/tlabelslist.h"
 
 #include <QString>
 #include <QWidget>

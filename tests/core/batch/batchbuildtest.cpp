@@ -3,16 +3,16 @@
 
 #include "failingoutputfolder.h"
 
-#include "batch/tbatchbuild.h"
-#include "batch/tcsvtable.h"
-#include "db/tcustomfieldsmanager.h"
-#include "db/tprofilesmanager.h"
-#include "db/tsqlitedb.h"
-#include "docengine/idocumentbackend.h"
-#include "docengine/tlibreofficeconverter.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/batch/tbatchbuild.h"
+#include "core/batch/tcsvtable.h"
+#include "core/db/tcustomfieldsmanager.h"
+#include "core/db/tprofilesmanager.h"
+#include "core/db/tsqlitedb.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tlibreofficeconverter.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QDir>
 #include <QFile>

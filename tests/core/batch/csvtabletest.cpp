@@ -1,8 +1,8 @@
 #include "qftest.h"
 
-#include "batch/ebatcherror.h"
-#include "batch/tbatchbuild.h"
-#include "batch/tcsvtable.h"
+#include "core/batch/ebatcherror.h"
+#include "core/batch/tbatchbuild.h"
+#include "core/batch/tcsvtable.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "qftest.h"
 
-#include "batch/ebatcherror.h"
-#include "batch/tnamepattern.h"
-#include "tags/tagvalues.h"
+#include "core/batch/ebatcherror.h"
+#include "core/batch/tnamepattern.h"
+#include "core/tags/tagvalues.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "qftest.h"
 #include "testfiles.h"
 
-#include "catalog/catalogfiles.h"
+#include "core/catalog/catalogfiles.h"
 
 #include <QDir>
 #include <QFile>

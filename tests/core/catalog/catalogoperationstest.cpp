@@ -1,7 +1,7 @@
 #include "qftest.h"
 #include "testfiles.h"
 
-#include "catalog/catalogoperations.h"
+#include "core/catalog/catalogoperations.h"
 #include "failingfileoperations.h"
 #include "scriptedprompter.h"
 

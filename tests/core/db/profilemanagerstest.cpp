@@ -1,12 +1,12 @@
 #include "qftest.h"
 
-#include "db/esqliteerror.h"
-#include "db/tautofillmanager.h"
-#include "db/tcustomfieldsmanager.h"
-#include "db/tpmexception.h"
-#include "db/tprofilesmanager.h"
-#include "db/tsqlitedb.h"
-#include "db/tsqliteresult.h"
+#include "core/db/esqliteerror.h"
+#include "core/db/tautofillmanager.h"
+#include "core/db/tcustomfieldsmanager.h"
+#include "core/db/tpmexception.h"
+#include "core/db/tprofilesmanager.h"
+#include "core/db/tsqlitedb.h"
+#include "core/db/tsqliteresult.h"
 #include "dbtestfiles.h"
 
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 #include "qftest.h"
 
-#include "db/esqliteerror.h"
-#include "db/quotedsqlstr.h"
-#include "db/tsqlitedb.h"
-#include "db/tsqliteresult.h"
+#include "core/db/esqliteerror.h"
+#include "core/db/quotedsqlstr.h"
+#include "core/db/tsqlitedb.h"
+#include "core/db/tsqliteresult.h"
 #include "dbtestfiles.h"
 
 #include <QDir>

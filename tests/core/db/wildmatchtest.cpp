@@ -1,7 +1,7 @@
 #include "qftest.h"
 
-#include "db/wildmatch.h"
-#include "platform/localetext.h"
+#include "core/db/wildmatch.h"
+#include "core/platform/localetext.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "qftest.h"
 #include "testfiles.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/tlibreofficeconverter.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tlibreofficeconverter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

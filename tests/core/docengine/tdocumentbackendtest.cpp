@@ -1,5 +1,5 @@
-#include "docengine/idocumentbackend.h"
-#include "docengine/tflowdocument.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tflowdocument.h"
 #include "docxfixture.h"
 #include "qftest.h"
 #include "rtftestutil.h"

@@ -1,7 +1,7 @@
 #include "qftest.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/tlibreofficeconverter.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tlibreofficeconverter.h"
 
 #include <QDir>
 #include <QTemporaryDir>

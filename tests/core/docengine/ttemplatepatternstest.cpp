@@ -1,10 +1,10 @@
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 #include "docxfixture.h"
 #include "qftest.h"
-#include "tags/documentbuild.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "qftest.h"
 
-#include "platform/codepage.h"
-#include "platform/localetext.h"
+#include "core/platform/codepage.h"
+#include "core/platform/localetext.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "qftest.h"
 
-#include "platform/datalayout.h"
-#include "platform/paths.h"
+#include "core/platform/datalayout.h"
+#include "core/platform/paths.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -3,11 +3,11 @@
 
 #include "failingwritecalls.h"
 
-#include "batch/tagexport.h"
-#include "catalog/tdiskfileoperations.h"
-#include "platform/isettingsfile.h"
-#include "platform/tatomicfile.h"
-#include "tags/documentbuild.h"
+#include "core/batch/tagexport.h"
+#include "core/catalog/tdiskfileoperations.h"
+#include "core/platform/isettingsfile.h"
+#include "core/platform/tatomicfile.h"
+#include "core/tags/documentbuild.h"
 
 #include <QDir>
 #include <QFile>

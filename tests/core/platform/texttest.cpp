@@ -1,9 +1,9 @@
 #include "qftest.h"
 
-#include "batch/tagexport.h"
-#include "platform/jsonnumbers.h"
-#include "platform/wellformedtext.h"
-#include "tags/tagentries.h"
+#include "core/batch/tagexport.h"
+#include "core/platform/jsonnumbers.h"
+#include "core/platform/wellformedtext.h"
+#include "core/tags/tagentries.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "qftest.h"
 
 #include "memorysettingsfile.h"
-#include "platform/tregistry.h"
+#include "core/platform/tregistry.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "qftest.h"
 
 #include "memorysettingsfile.h"
-#include "platform/tregistry.h"
+#include "core/platform/tregistry.h"
 #include "scriptedprompter.h"
-#include "settings/tqfoptions.h"
+#include "core/settings/tqfoptions.h"
 
 #include <QTemporaryDir>
 #include <QTest>

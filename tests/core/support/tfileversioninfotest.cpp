@@ -1,8 +1,8 @@
 #include "qftest.h"
 
-#include "platform/paths.h"
-#include "support/tfileversioninfo.h"
-#include "support/version.h"
+#include "core/platform/paths.h"
+#include "core/support/tfileversioninfo.h"
+#include "core/support/version.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

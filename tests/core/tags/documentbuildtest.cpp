@@ -1,7 +1,7 @@
 #include "qftest.h"
 
-#include "tags/documentbuild.h"
-#include "tags/tagvalues.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/tagvalues.h"
 
 #include <QTest>
 

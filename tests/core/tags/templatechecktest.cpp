@@ -2,12 +2,12 @@
 
 #include "docxfixture.h"
 
-#include "docengine/tlibreofficeconverter.h"
-#include "tags/documentbuild.h"
-#include "tags/templatecheck.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/docengine/tlibreofficeconverter.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/templatecheck.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "qftest.h"
 
-#include "docengine/idocumentbackend.h"
-#include "tags/templateload.h"
-#include "tags/twordlabel.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/tags/templateload.h"
+#include "core/tags/twordlabel.h"
 
 #include <QTest>
 

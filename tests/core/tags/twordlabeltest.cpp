@@ -1,7 +1,7 @@
 #include "qftest.h"
 
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
 
 #include <QTest>
 

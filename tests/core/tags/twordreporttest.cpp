@@ -2,10 +2,10 @@
 
 #include "fakebackend.h"
 #include "recordingdesktop.h"
-#include "tags/highlightpalette.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/tags/highlightpalette.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "qftest.h"
 
-#include "app/tfontnamecombo.h"
-#include "app/tfontsizebox.h"
-#include "app/tformatcontrols.h"
-#include "tags/twordlabel.h"
+#include "ui/app/tfontnamecombo.h"
+#include "ui/app/tfontsizebox.h"
+#include "ui/app/tformatcontrols.h"
+#include "core/tags/twordlabel.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "qftest.h"
 
-#include "app/tfrmcolorinput.h"
-#include "tags/tfontspec.h"
+#include "ui/app/tfrmcolorinput.h"
+#include "core/tags/tfontspec.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "qftest.h"
 
 #include "failingfileoperations.h"
-#include "catalog/itrashcan.h"
-#include "catalog/tcatalogoperations.h"
-#include "catalog/tcatalogtree.h"
+#include "ui/catalog/itrashcan.h"
+#include "ui/catalog/tcatalogoperations.h"
+#include "ui/catalog/tcatalogtree.h"
 #include "memorysettingsfile.h"
 #include "recordingdesktop.h"
-#include "platform/tregistry.h"
+#include "core/platform/tregistry.h"
 #include "scriptedprompter.h"
-#include "settings/tqfoptions.h"
+#include "core/settings/tqfoptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "qftest.h"
 
-#include "catalog/tcatalogtree.h"
-#include "catalog/tcatalogtreedelegate.h"
-#include "catalog/templtreeimlist.h"
+#include "ui/catalog/tcatalogtree.h"
+#include "ui/catalog/tcatalogtreedelegate.h"
+#include "ui/catalog/templtreeimlist.h"
 #include "memorysettingsfile.h"
-#include "platform/tregistry.h"
+#include "core/platform/tregistry.h"
 #include "scriptedprompter.h"
-#include "settings/tqfoptions.h"
+#include "core/settings/tqfoptions.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "qftest.h"
 
 #include "dbtestfiles.h"
-#include "db/tautofillmanager.h"
-#include "db/tcustomfieldsmanager.h"
-#include "db/tprofilesmanager.h"
-#include "db/tsqlitedb.h"
-#include "profiles/tfrmcustomfieldedit.h"
-#include "profiles/tfrmprofileedit.h"
-#include "profiles/tfrmprofiles.h"
-#include "profiles/tprofilegrid.h"
+#include "core/db/tautofillmanager.h"
+#include "core/db/tcustomfieldsmanager.h"
+#include "core/db/tprofilesmanager.h"
+#include "core/db/tsqlitedb.h"
+#include "ui/profiles/tfrmcustomfieldedit.h"
+#include "ui/profiles/tfrmprofileedit.h"
+#include "ui/profiles/tfrmprofiles.h"
+#include "ui/profiles/tprofilegrid.h"
 #include "scriptedprompter.h"
 
 #include <QAction>

@@ -1,11 +1,11 @@
 #include "qftest.h"
 
 #include "memorysettingsfile.h"
-#include "platform/tregistry.h"
+#include "core/platform/tregistry.h"
 #include "scriptedprompter.h"
-#include "settings/tfrmcatalogedit.h"
-#include "settings/tfrmoptions.h"
-#include "settings/tqfoptions.h"
+#include "ui/settings/tfrmcatalogedit.h"
+#include "ui/settings/tfrmoptions.h"
+#include "core/settings/tqfoptions.h"
 
 #include <QApplication>
 #include <QCheckBox>

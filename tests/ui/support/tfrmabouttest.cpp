@@ -1,8 +1,8 @@
 #include "qftest.h"
 
 #include "recordingdesktop.h"
-#include "support/tfrmabout.h"
-#include "support/version.h"
+#include "ui/support/tfrmabout.h"
+#include "core/support/version.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

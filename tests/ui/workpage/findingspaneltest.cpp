@@ -1,8 +1,8 @@
 #include "qftest.h"
 
 #include "scriptedprompter.h"
-#include "workpage/tfindingspanel.h"
-#include "workpage/tworkarea.h"
+#include "ui/workpage/tfindingspanel.h"
+#include "ui/workpage/tworkarea.h"
 
 #include <QApplication>
 #include <QFile>

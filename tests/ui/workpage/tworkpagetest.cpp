@@ -1,17 +1,17 @@
 #include "qftest.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/tflowdocument.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tflowdocument.h"
 #include "memorysettingsfile.h"
 #include "recordingdesktop.h"
-#include "platform/tregistry.h"
+#include "core/platform/tregistry.h"
 #include "scriptedprompter.h"
-#include "settings/tqfoptions.h"
-#include "tags/twordlabel.h"
-#include "workpage/previewimporter.h"
-#include "workpage/tstringgrid.h"
-#include "workpage/tworkarea.h"
-#include "workpage/tworkpage.h"
+#include "core/settings/tqfoptions.h"
+#include "core/tags/twordlabel.h"
+#include "ui/workpage/previewimporter.h"
+#include "ui/workpage/tstringgrid.h"
+#include "ui/workpage/tworkarea.h"
+#include "ui/workpage/tworkpage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

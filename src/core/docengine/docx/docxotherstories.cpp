@@ -1,8 +1,8 @@
 // The stories of a .docx package besides the main text, read through the
 // package's public interface only.
-#include "docengine/otherstories.h"
+#include "core/docengine/otherstories.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 #include "docxstoryparts.h"
 #include "tdocxpackage.h"
 #include "tdocxxml.h"

@@ -2,7 +2,7 @@
 
 #include "tdocxxml.h"
 
-#include "docengine/otherstories.h"
+#include "core/docengine/otherstories.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 #include "tdocxstorywalker.h"
 #include "tdocxstyles.h"
 
-#include "docengine/editbatch.h"
-#include "docengine/savedocument.h"
+#include "core/docengine/editbatch.h"
+#include "core/docengine/savedocument.h"
 
 #include <QVarLengthArray>
 

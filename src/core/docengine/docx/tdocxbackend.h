@@ -1,7 +1,7 @@
 #pragma once
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/otherstories.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/otherstories.h"
 #include "tdocxpackage.h"
 #include "tdocxstyles.h"
 #include "tdocxxml.h"

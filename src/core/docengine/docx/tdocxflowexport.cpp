@@ -1,6 +1,6 @@
 #include "tdocxbackend.h"
 
-#include "docengine/tflowdocument.h"
+#include "core/docengine/tflowdocument.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tdocxpackage.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <QFile>
 #include <QFileInfo>

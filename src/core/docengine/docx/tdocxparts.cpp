@@ -6,7 +6,7 @@
 #include "tdocxstorywalker.h"
 #include "tdocxtree.h"
 
-#include "docengine/editbatch.h"
+#include "core/docengine/editbatch.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "tdocxstyles.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #include "tdocxxml.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <QDir>
 

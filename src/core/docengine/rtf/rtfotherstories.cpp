@@ -4,10 +4,10 @@
 // again as the main text of one synthetic document, so that their text is
 // decoded exactly as the main text is (code pages, \u escapes, fonts'
 // charsets).
-#include "docengine/otherstories.h"
+#include "core/docengine/otherstories.h"
 
-#include "docengine/editbatch.h"
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/editbatch.h"
+#include "core/docengine/idocumentbackend.h"
 #include "rtfstorydestinations.h"
 #include "trtflexer.h"
 #include "trtfreader.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docengine/otherstories.h"
+#include "core/docengine/otherstories.h"
 
 #include <optional>
 #include <string_view>

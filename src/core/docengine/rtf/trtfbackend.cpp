@@ -1,10 +1,10 @@
 #include "trtfbackend.h"
 
-#include "docengine/editbatch.h"
-#include "docengine/tflowdocument.h"
+#include "core/docengine/editbatch.h"
+#include "core/docengine/tflowdocument.h"
 #include "trtfflowbuilder.h"
 #include "trtfhighlight.h"
-#include "docengine/savedocument.h"
+#include "core/docengine/savedocument.h"
 #include "trtfwriter.h"
 
 #include <QFile>

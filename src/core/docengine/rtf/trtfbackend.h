@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 #include "trtfreader.h"
 
 #include <QByteArray>

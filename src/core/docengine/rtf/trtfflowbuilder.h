@@ -1,6 +1,6 @@
 #pragma once
 
-#include "docengine/tflowdocument.h"
+#include "core/docengine/tflowdocument.h"
 #include "trtfreader.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "trtflexer.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <cstring>
 #include <limits>

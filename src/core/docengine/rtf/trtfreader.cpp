@@ -1,7 +1,7 @@
 #include "trtfreader.h"
 
-#include "docengine/editbatch.h"
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/editbatch.h"
+#include "core/docengine/idocumentbackend.h"
 #include "trtfhighlight.h"
 #include "rtfstorydestinations.h"
 #include "trtfparser.h"

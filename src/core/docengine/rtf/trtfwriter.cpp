@@ -1,6 +1,6 @@
 #include "trtfwriter.h"
 
-#include "docengine/tflowdocument.h"
+#include "core/docengine/tflowdocument.h"
 #include "trtfhighlight.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
-#include "docengine/idocumentbackend.h"
-#include "docengine/savedocument.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/savedocument.h"
 #include "docxfixture.h"
 #include "qftest.h"
 

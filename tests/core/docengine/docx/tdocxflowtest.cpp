@@ -1,8 +1,8 @@
 #include "qftest.h"
 
-#include "docengine/idocumentbackend.h"
-#include "docengine/savedocument.h"
-#include "docengine/tflowdocument.h"
+#include "core/docengine/idocumentbackend.h"
+#include "core/docengine/savedocument.h"
+#include "core/docengine/tflowdocument.h"
 
 #include <QTemporaryDir>
 #include <QTest>

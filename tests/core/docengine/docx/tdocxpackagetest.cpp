@@ -1,4 +1,4 @@
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 #include "docxfixture.h"
 #include "qftest.h"
 

@@ -1,4 +1,4 @@
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 #include "qftest.h"
 
 #include <QFile>

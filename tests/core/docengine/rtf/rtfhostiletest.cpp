@@ -3,8 +3,8 @@
 // sanitizer build (./test.sh --sanitize) turns a relapse into a failure.
 #include "rtftestutil.h"
 
-#include "docengine/tflowdocument.h"
-#include "docengine/rtf/trtfwriter.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/docengine/rtf/trtfwriter.h"
 
 #include <QFile>
 #include <QRegularExpression>

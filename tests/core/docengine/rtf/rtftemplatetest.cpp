@@ -1,10 +1,10 @@
 #include "qftest.h"
 #include "rtftestutil.h"
 
-#include "docengine/tworddocument.h"
-#include "tags/tlabelslist.h"
-#include "tags/twordlabel.h"
-#include "tags/twordreport.h"
+#include "core/docengine/tworddocument.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 #include "qftest.h"
 #include "rtftestutil.h"
 
-#include "docengine/tflowdocument.h"
-#include "docengine/rtf/trtfwriter.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/docengine/rtf/trtfwriter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "qftest.h"
 #include "rtftestutil.h"
 
-#include "docengine/idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include <QTest>
 
