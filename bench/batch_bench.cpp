@@ -6,10 +6,10 @@
 #include "benchtemplate.h"
 #include "core/platform/allocator.h"
 
+#include "core/batch/tagexport.h"
 #include "core/batch/tbatchbuild.h"
 #include "core/batch/tcsvtable.h"
 #include "core/batch/tdiskoutputfolder.h"
-#include "core/batch/tagexport.h"
 #include "core/tags/documentbuild.h"
 #include "core/tags/tlabelslist.h"
 #include "core/tags/twordlabel.h"
@@ -44,8 +44,8 @@ QByteArray makeTable(const QStringList &names, int rows)
 }
 
 // Runs the batch and returns its milliseconds; exits when a row fails.
-double runBatch(const QString &templatePath, const TLabelsList &labels, const TCsvTable &table,
-                const QString &folder, TOutputFormat format, int jobs = 0)
+double runBatch(const QString &templatePath, const TLabelsList &labels, const TCsvTable &table, const QString &folder,
+                TOutputFormat format, int jobs = 0)
 {
     QElapsedTimer timer;
     timer.start();
@@ -56,8 +56,7 @@ double runBatch(const QString &templatePath, const TLabelsList &labels, const TC
     job.Format = format;
     job.Jobs = jobs;
     TDiskOutputFolder disk;
-    const QList<TBatchRowResult> results =
-        RunBatch(job, BatchRowsFromCsv(table, DistinctTagNames(labels)), disk);
+    const QList<TBatchRowResult> results = RunBatch(job, BatchRowsFromCsv(table, DistinctTagNames(labels)), disk);
     const double ms = msSince(timer);
     for (const TBatchRowResult &r : results)
         if (r.Status != TBatchStatus::Built) {
@@ -119,21 +118,23 @@ int main(int argc, char *argv[])
     }
     const double single = msSince(timer) / singles;
 
-    const double batchMs = runBatch(templatePath, labels, table, dir.filePath(QStringLiteral("docx")),
-                                    TOutputFormat::Native, 1);
+    const double batchMs =
+        runBatch(templatePath, labels, table, dir.filePath(QStringLiteral("docx")), TOutputFormat::Native, 1);
     std::printf("batch of %d .docx, one job: %.0f ms, %.2f ms per document (built one by one: %.2f ms)\n", rows,
                 batchMs, batchMs / rows, single);
     const int cores = QThread::idealThreadCount();
-    const double parallelMs = runBatch(templatePath, labels, table, dir.filePath(QStringLiteral("docx-jobs")),
-                                       TOutputFormat::Native, cores);
-    std::printf("batch of %d .docx, %d jobs: %.0f ms, %.2f ms per document; throughput %.2fx one job "
-                "(target on two cores: 1.8x)\n",
-                rows, cores, parallelMs, parallelMs / rows, batchMs / parallelMs);
+    const double parallelMs =
+        runBatch(templatePath, labels, table, dir.filePath(QStringLiteral("docx-jobs")), TOutputFormat::Native, cores);
+    std::printf(
+        "batch of %d .docx, %d jobs: %.0f ms, %.2f ms per document; throughput %.2fx one job "
+        "(target on two cores: 1.8x)\n",
+        rows, cores, parallelMs, parallelMs / rows, batchMs / parallelMs);
 
     if (pdf) {
         constexpr int PdfRows = 50;
         const TCsvTable small = ParseCsv(makeTable(names, PdfRows), QStringLiteral("bench.csv"));
-        const double pdfMs = runBatch(templatePath, labels, small, dir.filePath(QStringLiteral("pdf")), TOutputFormat::Pdf);
+        const double pdfMs =
+            runBatch(templatePath, labels, small, dir.filePath(QStringLiteral("pdf")), TOutputFormat::Pdf);
         std::printf("batch of %d PDF: %.0f ms, %.1f ms per document (one LibreOffice start)\n", PdfRows, pdfMs,
                     pdfMs / PdfRows);
     }

@@ -26,8 +26,8 @@ std::string paragraph(const std::string &runs)
 
 std::string run(const std::string &text, const std::string &props = {})
 {
-    return "<w:r>" + (props.empty() ? std::string() : "<w:rPr>" + props + "</w:rPr>")
-        + "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
+    return "<w:r>" + (props.empty() ? std::string() : "<w:rPr>" + props + "</w:rPr>") + "<w:t xml:space=\"preserve\">"
+        + text + "</w:t></w:r>";
 }
 
 // One tag occurrence; every tenth is split over runs with proofing marks
@@ -112,4 +112,3 @@ void writeTemplate(const QString &path, int tags)
     }
     zip.release();
 }
-

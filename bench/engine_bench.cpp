@@ -4,8 +4,8 @@
 // Every figure is measured in a process of its own, so that peak memory
 // (ru_maxrss) belongs to that step alone.
 #include "benchtemplate.h"
-#include "core/platform/allocator.h"
 #include "core/docengine/idocumentbackend.h"
+#include "core/platform/allocator.h"
 #include "core/tags/documentbuild.h"
 #include "core/tags/tlabelslist.h"
 #include "core/tags/twordlabel.h"
@@ -15,8 +15,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
@@ -29,9 +29,9 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -279,8 +279,7 @@ int main(int argc, char *argv[])
         const TFigure &read = figures[0], &floor = figures[1], &scan = figures[2], &merged = figures[3],
                       &unmerged = figures[4];
         auto row = [&](const char *step, const TFigure &f, const TFigure &base) {
-            std::printf("%-8d %-15s %10.1f %10.1f %8.2f %10.1f\n", tags, step, f.Ms, base.Ms, f.Ms / base.Ms,
-                        f.PeakMb);
+            std::printf("%-8d %-15s %10.1f %10.1f %8.2f %10.1f\n", tags, step, f.Ms, base.Ms, f.Ms / base.Ms, f.PeakMb);
             ms[QString::fromLatin1(step)][tags] = f.Ms;
         };
         row("read floor", read, read);
@@ -306,14 +305,16 @@ int main(int argc, char *argv[])
         std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "file read", read.Ms, "", "", read.PeakMb);
         std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "scan", scan.Ms, "", "", scan.PeakMb);
         std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "build merged", merged.Ms, "", "", merged.PeakMb);
-        std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "build unmerged", unmerged.Ms, "", "", unmerged.PeakMb);
+        std::printf("%-8s %-15s %10.1f %10s %8s %10.1f\n", "rtf", "build unmerged", unmerged.Ms, "", "",
+                    unmerged.PeakMb);
     }
     if (sizes.contains(10000) && sizes.contains(50000)) {
         std::printf("\ngrowth from 10,000 to 50,000 tags (5x the tags; linear is about 5):\n");
         for (auto it = ms.begin(); it != ms.end(); ++it)
             std::printf("  %-15s %.2f\n", qPrintable(it.key()), it.value()[50000] / it.value()[10000]);
     }
-    std::printf("\ntargets at 10,000 tags: scan <= 3x read floor, build <= 2x full floor, "
-                "peak memory <= 3x floor; growth <= 6\n");
+    std::printf(
+        "\ntargets at 10,000 tags: scan <= 3x read floor, build <= 2x full floor, "
+        "peak memory <= 3x floor; growth <= 6\n");
     return 0;
 }

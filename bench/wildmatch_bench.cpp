@@ -55,8 +55,8 @@ int main()
     };
 
     bool allWithin = true;
-    std::printf("wildmatch_bench: %d-byte masks against %d-byte texts, best of %d runs\n",
-                MaskLength, TextLength, Runs);
+    std::printf("wildmatch_bench: %d-byte masks against %d-byte texts, best of %d runs\n", MaskLength, TextLength,
+                Runs);
     for (const Case &c : cases) {
         std::vector<double> times;
         bool matched = false;
@@ -69,10 +69,9 @@ int main()
         const double best = *std::min_element(times.begin(), times.end());
         const double worst = *std::max_element(times.begin(), times.end());
         allWithin = allWithin && worst < TargetMs;
-        std::printf("  %-40s mask %3lld B  text %5lld B  %s  best %8.3f ms  worst %8.3f ms\n",
-                    c.name, static_cast<long long>(c.mask.size()),
-                    static_cast<long long>(c.text.size()), matched ? "match   " : "no match",
-                    best, worst);
+        std::printf("  %-40s mask %3lld B  text %5lld B  %s  best %8.3f ms  worst %8.3f ms\n", c.name,
+                    static_cast<long long>(c.mask.size()), static_cast<long long>(c.text.size()),
+                    matched ? "match   " : "no match", best, worst);
     }
     std::printf("target: every run under %.0f ms: %s\n", TargetMs, allWithin ? "met" : "MISSED");
     return allWithin ? 0 : 1;

@@ -6,12 +6,12 @@
 // export and import) as a floor.
 //   workpage_bench [TAGS]
 #include "benchtemplate.h"
-#include "core/platform/allocator.h"
 #include "core/docengine/idocumentbackend.h"
 #include "core/docengine/tflowdocument.h"
-#include "scriptedprompter.h"
+#include "core/platform/allocator.h"
 #include "core/tags/tlabelslist.h"
 #include "core/tags/twordreport.h"
+#include "scriptedprompter.h"
 #include "ui/workpage/previewimporter.h"
 #include "ui/workpage/tstringgrid.h"
 #include "ui/workpage/tworkarea.h"
@@ -79,8 +79,10 @@ void previewUpdate(const QString &folder, int tags, double targetMs)
         page.Area()->RefillPreview();
         update = std::min(update, msSince(timer));
     }
-    std::printf("preview with values, %5d tags: update %8.1f ms (target < %.0f ms); template preview "
-                "%7.1f ms; %.2fx\n", tags, update, targetMs, floor, update / floor);
+    std::printf(
+        "preview with values, %5d tags: update %8.1f ms (target < %.0f ms); template preview "
+        "%7.1f ms; %.2fx\n",
+        tags, update, targetMs, floor, update / floor);
 }
 
 } // namespace

@@ -6,26 +6,26 @@
 #include "core/batch/tdiskoutputfolder.h"
 #include "core/batch/toutputformat.h"
 #include "core/docengine/idocumentbackend.h"
-#include "core/tags/documentbuild.h"
-#include "core/tags/tagentries.h"
-#include "core/tags/tbrackets.h"
-#include "core/tags/tlabelslist.h"
-#include "core/tags/twordlabel.h"
-#include "core/tags/templatecheck.h"
-#include "core/tags/templateload.h"
-#include "core/tags/twordreport.h"
-#include "core/tags/highlightpalette.h"
 #include "core/docengine/tlibreofficeconverter.h"
 #include "core/platform/interruptcleanup.h"
 #include "core/platform/jsonnumbers.h"
 #include "core/platform/wellformedtext.h"
+#include "core/tags/documentbuild.h"
+#include "core/tags/highlightpalette.h"
+#include "core/tags/tagentries.h"
+#include "core/tags/tbrackets.h"
+#include "core/tags/templatecheck.h"
+#include "core/tags/templateload.h"
+#include "core/tags/tlabelslist.h"
+#include "core/tags/twordlabel.h"
+#include "core/tags/twordreport.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
@@ -172,8 +172,7 @@ int RunScanCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             const TWordLabel &l = *labels[i];
             out << (i ? ",\n  " : "\n  ") << "{\"text\": " << jsonString(l.TagText)
                 << ", \"name\": " << jsonString(l.TagName) << ", \"occurrence\": " << l.Occurrence
-                << ", \"font\": {\"name\": " << jsonString(l.Font.Name)
-                << ", \"size\": " << jsonNumber(l.Font.Size)
+                << ", \"font\": {\"name\": " << jsonString(l.Font.Name) << ", \"size\": " << jsonNumber(l.Font.Size)
                 << ", \"bold\": " << jsonBool(l.Font.Style.testFlag(TFontStyle::Bold))
                 << ", \"italic\": " << jsonBool(l.Font.Style.testFlag(TFontStyle::Italic))
                 << ", \"underline\": " << jsonBool(l.Font.Style.testFlag(TFontStyle::Underline))
@@ -247,7 +246,8 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         // from the document built in a private folder; without it, nothing is built.
         const std::optional<TOutputFormat> converted = OutputFormatFromName(QFileInfo(outputPath).suffix());
         if (!converted)
-            throw Exception(QStringLiteral("%1: unsupported output type (use .docx, .rtf, .pdf or .odt)").arg(outputPath));
+            throw Exception(
+                QStringLiteral("%1: unsupported output type (use .docx, .rtf, .pdf or .odt)").arg(outputPath));
         const bool convert = NeedsConversion(*converted, BuiltExtensionFor(templatePath));
         RefuseOutputOntoTemplate(outputPath, templatePath);
         if (convert && !LibreOfficeAvailable())
@@ -262,15 +262,14 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
                 throw Exception(QStringLiteral("Cannot create a temporary folder (%1)").arg(scratch->errorString()));
             cleanScratch.emplace(scratch->path());
         }
-        const QString builtPath = convert
-            ? scratch->filePath(QStringLiteral("built.") + BuiltExtensionFor(templatePath))
-            : outputPath;
+        const QString builtPath =
+            convert ? scratch->filePath(QStringLiteral("built.") + BuiltExtensionFor(templatePath)) : outputPath;
         SaveFormatForPath(builtPath);
         TLoadedTemplate scanned = scanTemplate(templatePath, brackets, allStories);
         TLabelsList &labels = *scanned.Labels;
         applyFormats(labels, merge, values, formats);
-        const QList<TBuildRow> rows = RowsForLabels(
-            labels, merge, [&](const TWordLabel &label) { return values.ValueFor(label, !merge); });
+        const QList<TBuildRow> rows =
+            RowsForLabels(labels, merge, [&](const TWordLabel &label) { return values.ValueFor(label, !merge); });
         TBuildOptions options;
         options.TemplateFileName = templatePath;
         options.MergeTags = merge;
@@ -279,11 +278,11 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         BuildDocument(options, scanned.TakeDocument(), rows);
         if (convert)
             ConvertBuiltDocument(builtPath, outputPath, *converted);
-        const qsizetype filled = std::count_if(rows.cbegin(), rows.cend(),
-                                               [](const TBuildRow &row) { return !row.Value.isEmpty(); });
+        const qsizetype filled =
+            std::count_if(rows.cbegin(), rows.cend(), [](const TBuildRow &row) { return !row.Value.isEmpty(); });
         const QString unit = merge ? QStringLiteral("tags") : QStringLiteral("tag occurrences");
-        out << "Wrote " << outputPath << " (" << filled << ' ' << unit << " filled, "
-            << rows.size() - filled << " removed for want of a value)\n";
+        out << "Wrote " << outputPath << " (" << filled << ' ' << unit << " filled, " << rows.size() - filled
+            << " removed for want of a value)\n";
         return 0;
     } catch (const std::exception &e) {
         return fail(err, e, 1);
@@ -356,7 +355,8 @@ int RunBatchCommand(const QStringList &args, QTextStream &out, QTextStream &err)
                 bool ok = false;
                 jobs = text.toInt(&ok);
                 if (!ok || jobs < 1 || jobs > kMaxJobs)
-                    throw EUsage(QStringLiteral("--jobs takes a number from 1 to %1, not '%2'").arg(kMaxJobs).arg(text));
+                    throw EUsage(
+                        QStringLiteral("--jobs takes a number from 1 to %1, not '%2'").arg(kMaxJobs).arg(text));
             } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
                 outputFolder = takeValue(args, i);
             } else if (arg == QLatin1String("--csv")) {

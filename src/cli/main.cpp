@@ -83,8 +83,7 @@ int main(int argc, char *argv[])
         out << AppProductName << ' ' << AppVersion << '\n';
         return 0;
     }
-    if (command == QLatin1String("--help") || command == QLatin1String("-h")
-        || command == QLatin1String("help"))
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help"))
         return printUsage(out);
 
     if (command == QLatin1String("scan"))

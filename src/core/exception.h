@@ -8,8 +8,7 @@
 // Base of every failure the core reports. The message is what the user sees.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message)
-        : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
+    explicit Exception(QString message) : FMessage(std::move(message)), FUtf8(FMessage.toUtf8()) {}
     const QString &message() const noexcept { return FMessage; }
     const char *what() const noexcept override { return FUtf8.constData(); }
 

@@ -45,8 +45,9 @@ bool namesATag(const QString &column, const QStringList &tagNames)
 class TWorkFolder {
 public:
     TWorkFolder(IOutputFolder &folder, const QString &outputFolder)
-        : FFolder(folder), FPath(folder.makeWorkFolder(outputFolder)),
-          FCleanupSlot(InterruptCleanup::addPath(FPath)) {}
+        : FFolder(folder), FPath(folder.makeWorkFolder(outputFolder)), FCleanupSlot(InterruptCleanup::addPath(FPath))
+    {
+    }
     ~TWorkFolder()
     {
         InterruptCleanup::remove(FCleanupSlot);
@@ -79,11 +80,8 @@ QString deliver(IOutputFolder &folder, TClashNumbers &clashes, const QString &fr
         const QString target = dir.filePath(name + QLatin1Char('.') + extension);
         QString error;
         switch (folder.moveNoReplace(from, target, &error)) {
-        case IOutputFolder::TMoveResult::Moved:
-            next = n + 1;
-            return target;
-        case IOutputFolder::TMoveResult::Exists:
-            continue;
+        case IOutputFolder::TMoveResult::Moved: next = n + 1; return target;
+        case IOutputFolder::TMoveResult::Exists: continue;
         case IOutputFolder::TMoveResult::Failed:
             throw EBatchError(QStringLiteral("%1: cannot be written (%2)").arg(target, error));
         }
@@ -264,11 +262,10 @@ void buildRow(const TBatchRun &run, const TFallbacks &fallbacks, TColumnIndex &c
         throw EBatchError(row.Error);
     TWordReport word;
     word.OpenBackend(run.Template.Clone(), false);
-    const QList<TBuildRow> buildRows =
-        RowsForLabels(*run.Job.Labels, run.Job.MergeTags, [&](const TWordLabel &label) {
-            const int column = columns.indexOf(row, label.TagName);
-            return column >= 0 ? row.Cells.value(column) : fallbacks.value(&label);
-        });
+    const QList<TBuildRow> buildRows = RowsForLabels(*run.Job.Labels, run.Job.MergeTags, [&](const TWordLabel &label) {
+        const int column = columns.indexOf(row, label.TagName);
+        return column >= 0 ? row.Cells.value(column) : fallbacks.value(&label);
+    });
     for (const TBuildRow &b : buildRows)
         word.ReplaceLabel(*b.Label, b.Value, run.Job.MergeTags);
     word.CopyToNewDocument();
@@ -436,8 +433,8 @@ void convertAndDeliver(TBatchRun &run, const QList<TBatchRow> &rows, const QStri
     bool finished = true;
     QString failure;
     try {
-        finished = convertOnWorkers(run.WorkFolder, toConvert, OutputFormatName(run.Job.Format), outName,
-                                    run.Workers, reported);
+        finished = convertOnWorkers(run.WorkFolder, toConvert, OutputFormatName(run.Job.Format), outName, run.Workers,
+                                    reported);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -19,14 +19,14 @@ struct TCsvTable;
 
 // The values of one document of a batch: a table's row or a saved profile.
 struct TBatchRow {
-    int Number = 0;     // 1-based; what "{#}" and the default name give
-    int Line = 0;       // the table's line where the row starts; 0 for a profile
-    QString Source;     // how the summary names the row ("line 3", a profile's name)
+    int Number = 0; // 1-based; what "{#}" and the default name give
+    int Line = 0;   // the table's line where the row starts; 0 for a profile
+    QString Source; // how the summary names the row ("line 3", a profile's name)
     // Values by column name, matched as TTagValues matches them (a later
     // column of the same name wins). Rows of one table share their Columns.
     QStringList Columns;
     QStringList Cells;
-    QString Error;      // the row cannot be read, so nothing is built for it
+    QString Error; // the row cannot be read, so nothing is built for it
 
     TTagValues Values() const;
 };
@@ -58,8 +58,8 @@ struct TBatchJob {
     // asked once per label before any row is built, on the caller's thread.
     std::function<QString(const TWordLabel &)> Fallback;
     QString OutputFolder;
-    QString NamePattern;        // see TNamePattern; "" names after the template
-    QStringList Columns;        // the names the pattern may use; empty: any
+    QString NamePattern; // see TNamePattern; "" names after the template
+    QStringList Columns; // the names the pattern may use; empty: any
     TOutputFormat Format = TOutputFormat::Native;
     // Which stories a template opened here is read with; the labels must
     // come from the same reading.
@@ -81,8 +81,8 @@ struct TBatchRowResult {
     int Line = 0;
     QString Source;
     TBatchStatus Status = TBatchStatus::Failed;
-    QString OutputPath;   // the document written (Built)
-    QString Error;        // why not (Failed)
+    QString OutputPath; // the document written (Built)
+    QString Error;      // why not (Failed)
 };
 
 // Called after each step with the steps done and their total (a row built,

@@ -73,7 +73,7 @@ public:
         record = TCsvRecord();
         record.Line = FLine;
         QString field;
-        bool quoted = false;    // inside a quoted part
+        bool quoted = false; // inside a quoted part
         for (;;) {
             if (FPos >= FText.size()) {
                 if (quoted)
@@ -146,7 +146,9 @@ TCsvTable ParseCsv(const QByteArray &bytes, const QString &source)
         throw EBatchError(QStringLiteral("%1: the file is empty").arg(source));
     if (const int bad = firstLineNotUtf8(data.toByteArray()))
         throw EBatchError(QStringLiteral("%1: line %2: the text is not UTF-8 (save the table as "
-                                         "\"CSV UTF-8\")").arg(source).arg(bad));
+                                         "\"CSV UTF-8\")")
+                              .arg(source)
+                              .arg(bad));
     const QString text = QString::fromUtf8(data);
 
     TCsvTable table;

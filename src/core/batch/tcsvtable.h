@@ -7,17 +7,17 @@
 
 // One record of a table after the header.
 struct TCsvRecord {
-    int Line = 0;       // the file's line (1-based) where the record starts
+    int Line = 0; // the file's line (1-based) where the record starts
     QStringList Cells;
-    QString Error;      // why the record cannot be used ("" when it can)
+    QString Error; // why the record cannot be used ("" when it can)
 };
 
 // A table read from CSV: a header row of column names and the records below
 // it. Records whose cells are all empty (blank lines, ";;;" rows that
 // spreadsheets write) are left out.
 struct TCsvTable {
-    QString Source;     // the file name, for messages
-    QChar Delimiter;    // ',' or ';'
+    QString Source;  // the file name, for messages
+    QChar Delimiter; // ',' or ';'
     int HeaderLine = 1;
     QStringList Header;
     QList<TCsvRecord> Records;

@@ -2,9 +2,9 @@
 
 #include "core/batch/ebatcherror.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -70,8 +70,8 @@ QString TDiskOutputFolder::makeWorkFolder(const QString &folder)
     // Hidden, and named so that nobody can predict it.
     QTemporaryDir work(QDir(folder).filePath(WorkFolderPrefix + QStringLiteral("XXXXXX")));
     if (!work.isValid())
-        throw EBatchError(QStringLiteral("%1: documents cannot be written in this folder (%2)")
-                              .arg(folder, work.errorString()));
+        throw EBatchError(
+            QStringLiteral("%1: documents cannot be written in this folder (%2)").arg(folder, work.errorString()));
     // Held until the folder is removed: the lock tells a later batch that
     // this folder is in use.
     const int fd = ::open(QFile::encodeName(work.filePath(LockName)).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -29,9 +29,9 @@ TNamePattern::TNamePattern(const QString &pattern, const QString &templateBaseNa
         if (name == QLatin1String("#")) {
             FParts.append({name, false, true});
         } else {
-            if (!columns.isEmpty()
-                && std::none_of(columns.cbegin(), columns.cend(),
-                                [&name](const QString &c) { return SameTagName(c, name); }))
+            if (!columns.isEmpty() && std::none_of(columns.cbegin(), columns.cend(), [&name](const QString &c) {
+                    return SameTagName(c, name);
+                }))
                 throw EBatchError(QStringLiteral("Name pattern \"%1\": there is no column \"%2\"").arg(pattern, name));
             FParts.append({name, true, false});
         }

@@ -14,8 +14,7 @@ class TNamePattern {
 public:
     // Throws EBatchError when a brace is not closed or a placeholder is
     // empty; columns, when given, are the names a placeholder may use.
-    explicit TNamePattern(const QString &pattern, const QString &templateBaseName,
-                          const QStringList &columns = {});
+    explicit TNamePattern(const QString &pattern, const QString &templateBaseName, const QStringList &columns = {});
 
     // The base name (no extension) for a row, with the characters a file
     // name cannot hold replaced; the default name where the pattern gives an
@@ -33,7 +32,7 @@ public:
 
 private:
     struct TPart {
-        QString Text;     // literal text, or the column's name
+        QString Text; // literal text, or the column's name
         bool Column = false;
         bool Number = false;
     };

@@ -3,9 +3,9 @@
 #include "core/docengine/idocumentbackend.h"
 #include "core/docengine/tlibreofficeconverter.h"
 
+#include "core/platform/tatomicfile.h"
 #include <QFile>
 #include <QFileInfo>
-#include "core/platform/tatomicfile.h"
 
 std::optional<TOutputFormat> OutputFormatFromName(const QString &name)
 {
@@ -60,7 +60,8 @@ void ConvertBuiltDocument(const QString &source, const QString &target, TOutputF
 {
     const QString name = OutputFormatName(format);
     if (!LibreOfficeAvailable())
-        throw EWordError(WordConst::ErrUnsupported, target + QStringLiteral(": ") + TLibreOfficeConverter::MissingForOutput(name));
+        throw EWordError(WordConst::ErrUnsupported,
+                         target + QStringLiteral(": ") + TLibreOfficeConverter::MissingForOutput(name));
     const auto copyInto = [&target](const QString &converted) {
         try {
             CopyFileAtomically(converted, target);

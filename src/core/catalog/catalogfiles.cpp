@@ -46,19 +46,15 @@ TEntryKind entryKind(int dirFd, const dirent *entry, const QString &decoded)
         if (fstatat(dirFd, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             return TEntryKind::Skip; // removed while we were listing
         type = S_ISDIR(own.st_mode) ? DT_DIR
-             : S_ISREG(own.st_mode) ? DT_REG
-             : S_ISLNK(own.st_mode) ? DT_LNK
-                                     : DT_UNKNOWN;
+            : S_ISREG(own.st_mode)  ? DT_REG
+            : S_ISLNK(own.st_mode)  ? DT_LNK
+                                    : DT_UNKNOWN;
     }
     switch (type) {
-    case DT_DIR:
-        return TEntryKind::Folder;
-    case DT_REG:
-        return IsTemplateFileName(decoded) ? TEntryKind::Template : TEntryKind::Skip;
-    case DT_LNK:
-        return linkKind(dirFd, entry->d_name, decoded);
-    default:
-        return TEntryKind::Skip;
+    case DT_DIR: return TEntryKind::Folder;
+    case DT_REG: return IsTemplateFileName(decoded) ? TEntryKind::Template : TEntryKind::Skip;
+    case DT_LNK: return linkKind(dirFd, entry->d_name, decoded);
+    default: return TEntryKind::Skip;
     }
 }
 
@@ -126,10 +122,9 @@ TFolderListing ListTemplateEntries(const QString &folder)
     });
     // Linux enumerates in hash order; Windows file systems, where catalogs
     // came from, enumerate by name without case. Keep that order, mixed.
-    std::sort(listing.Entries.begin(), listing.Entries.end(),
-              [](const TTemplTreeData &a, const TTemplTreeData &b) {
-                  const int c = a.Name.compare(b.Name, Qt::CaseInsensitive);
-                  return c != 0 ? c < 0 : a.Name < b.Name;
-              });
+    std::sort(listing.Entries.begin(), listing.Entries.end(), [](const TTemplTreeData &a, const TTemplTreeData &b) {
+        const int c = a.Name.compare(b.Name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.Name < b.Name;
+    });
     return listing;
 }

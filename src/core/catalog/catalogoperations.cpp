@@ -44,9 +44,8 @@ bool refuseUnusableName(IPrompter &prompter, const QString &name)
 // The conflict loop both prompts share; newName turns a typed text into the
 // name tested next.
 template<typename NewName>
-TPromptAnswer resolveConflict(IPrompter &prompter, IFileOperations &files, const QString &folder,
-                              QString &name, const QString &question, const QString &caption,
-                              const QString &label, NewName newName)
+TPromptAnswer resolveConflict(IPrompter &prompter, IFileOperations &files, const QString &folder, QString &name,
+                              const QString &question, const QString &caption, const QString &label, NewName newName)
 {
     QString candidate = name;
     while (entryExists(files, folder + candidate)) {
@@ -122,8 +121,7 @@ bool removeEntry(IPrompter &prompter, IFileOperations &files, const QString &pat
 
 // Moves source to target across file systems: a copy, checked, and only then
 // the source removed. A failed copy leaves nothing of itself behind.
-bool moveAcross(IPrompter &prompter, IFileOperations &files, const QString &source, const QString &target,
-                bool folder)
+bool moveAcross(IPrompter &prompter, IFileOperations &files, const QString &source, const QString &target, bool folder)
 {
     const QString from = withoutTrailingSeparator(source);
     if (!copyVerified(files, from, target, folder)) {
@@ -178,13 +176,12 @@ QString FileExtension(const QString &name)
 
 bool IsUsableEntryName(const QString &name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(Separator) && !name.contains(QChar(0));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(Separator)
+        && !name.contains(QChar(0));
 }
 
-TPromptAnswer ResolveTemplateNameConflict(IPrompter &prompter, IFileOperations &files,
-                                          const QString &folder, QString &name,
-                                          const QString &extension)
+TPromptAnswer ResolveTemplateNameConflict(IPrompter &prompter, IFileOperations &files, const QString &folder,
+                                          QString &name, const QString &extension)
 {
     return resolveConflict(prompter, files, folder, name, CatalogTexts::TemplateExists,
                            CatalogTexts::TemplateInputCaption, CatalogTexts::TemplateInputPrompt,
@@ -195,8 +192,8 @@ TPromptAnswer ResolveTemplateNameConflict(IPrompter &prompter, IFileOperations &
                            });
 }
 
-TPromptAnswer ResolveCatalogNameConflict(IPrompter &prompter, IFileOperations &files,
-                                         const QString &folder, QString &name)
+TPromptAnswer ResolveCatalogNameConflict(IPrompter &prompter, IFileOperations &files, const QString &folder,
+                                         QString &name)
 {
     // Dots are ordinary in folder names here, so the typed name is kept whole.
     return resolveConflict(prompter, files, folder, name, CatalogTexts::CatalogExists,
@@ -242,9 +239,8 @@ bool IsInsideFolder(const QString &path, const QString &folder)
     return inner == outer || inner.startsWith(withoutTrailingSeparator(outer) + Separator);
 }
 
-TTransferResult TransferCatalogEntry(IPrompter &prompter, IFileOperations &files,
-                                     TTransferKind kind, const QString &source,
-                                     const QString &destFolder, const QString &name)
+TTransferResult TransferCatalogEntry(IPrompter &prompter, IFileOperations &files, TTransferKind kind,
+                                     const QString &source, const QString &destFolder, const QString &name)
 {
     if (refuseUnusableName(prompter, name))
         return {};
@@ -260,10 +256,9 @@ TTransferResult TransferCatalogEntry(IPrompter &prompter, IFileOperations &files
     QString newName = name;
     if (isSameEntry(files, source, destFolder + newName))
         return {};
-    const TPromptAnswer answer =
-        folder ? ResolveCatalogNameConflict(prompter, files, destFolder, newName)
-               : ResolveTemplateNameConflict(prompter, files, destFolder, newName,
-                                             FileExtension(QFileInfo(source).fileName()));
+    const TPromptAnswer answer = folder ? ResolveCatalogNameConflict(prompter, files, destFolder, newName)
+                                        : ResolveTemplateNameConflict(prompter, files, destFolder, newName,
+                                                                      FileExtension(QFileInfo(source).fileName()));
     if (answer == TPromptAnswer::Cancel)
         return {};
     const QString target = destFolder + newName;

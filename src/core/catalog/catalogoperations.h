@@ -13,10 +13,8 @@
 namespace CatalogTexts {
 // "\n\r" (line feed, then carriage return) is the line break these texts
 // have always carried.
-inline const QString TemplateExists =
-    QStringLiteral("Template with such name already exists.\n\rRewrite?");
-inline const QString CatalogExists =
-    QStringLiteral("Catalog with such name already exists.\n\rRewrite?");
+inline const QString TemplateExists = QStringLiteral("Template with such name already exists.\n\rRewrite?");
+inline const QString CatalogExists = QStringLiteral("Catalog with such name already exists.\n\rRewrite?");
 inline const QString RemoveTemplate = QStringLiteral("Remove the template %1?");
 inline const QString RemoveCatalog = QStringLiteral("Remove the catalog of templates %1?");
 // The new name is named too: the user sees what the entry will be called.
@@ -29,13 +27,10 @@ inline const QString FailedDelete = QStringLiteral("Failed delete file %1!");
 inline const QString FailedRename = QStringLiteral("Failed rename %1!");
 inline const QString FailedMove = QStringLiteral("Failed move %1!");
 inline const QString FailedCreateFolder = QStringLiteral("Failed create folder %1!");
-inline const QString FirstRootNotRemovable =
-    QStringLiteral("The root catalog \"templates\" it is impossible delete.");
+inline const QString FirstRootNotRemovable = QStringLiteral("The root catalog \"templates\" it is impossible delete.");
 inline const QString InvalidName = QStringLiteral("The name \"%1\" can not be used.");
-inline const QString MoveIntoItself =
-    QStringLiteral("The catalog %1 can not be moved into itself.");
-inline const QString TargetHoldsSource =
-    QStringLiteral("%1 can not be replaced: it holds the catalog being moved.");
+inline const QString MoveIntoItself = QStringLiteral("The catalog %1 can not be moved into itself.");
+inline const QString TargetHoldsSource = QStringLiteral("%1 can not be replaced: it holds the catalog being moved.");
 inline const QString TemplateInputCaption = QStringLiteral("Name of template");
 inline const QString TemplateInputPrompt = QStringLiteral("Input name of template");
 inline const QString CatalogInputCaption = QStringLiteral("Name of catalog");
@@ -58,12 +53,11 @@ bool IsUsableEntryName(const QString &name);
 // given extension in place of whatever extension was typed) or Cancel.
 // Returns No at once, asking nothing, when the name is free. A typed name
 // that cannot be used is refused with a message and counts as Cancel.
-TPromptAnswer ResolveTemplateNameConflict(IPrompter &prompter, IFileOperations &files,
-                                          const QString &folder, QString &name,
-                                          const QString &extension);
+TPromptAnswer ResolveTemplateNameConflict(IPrompter &prompter, IFileOperations &files, const QString &folder,
+                                          QString &name, const QString &extension);
 // The same for a folder name; the typed name is used as typed.
-TPromptAnswer ResolveCatalogNameConflict(IPrompter &prompter, IFileOperations &files,
-                                         const QString &folder, QString &name);
+TPromptAnswer ResolveCatalogNameConflict(IPrompter &prompter, IFileOperations &files, const QString &folder,
+                                         QString &name);
 
 // Deletes folder with everything in it. A symbolic link is removed itself,
 // never followed, also when folder is one. A file that cannot be deleted is
@@ -82,7 +76,7 @@ enum class TTransferKind { Rename, Move };
 enum class TTransferStatus {
     Unchanged, // cancelled, refused, or the target was the entry itself
     Done,
-    Failed,    // reported to the user; the entry is where it was
+    Failed, // reported to the user; the entry is where it was
 };
 struct TTransferResult {
     TTransferStatus Status = TTransferStatus::Unchanged;
@@ -95,6 +89,5 @@ struct TTransferResult {
 // folder source to destFolder + name: confirms, resolves a name conflict,
 // and changes the disk. Replacing never deletes the entry itself or a
 // folder that holds it.
-TTransferResult TransferCatalogEntry(IPrompter &prompter, IFileOperations &files,
-                                     TTransferKind kind, const QString &source,
-                                     const QString &destFolder, const QString &name);
+TTransferResult TransferCatalogEntry(IPrompter &prompter, IFileOperations &files, TTransferKind kind,
+                                     const QString &source, const QString &destFolder, const QString &name);

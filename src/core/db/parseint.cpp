@@ -44,8 +44,7 @@ std::optional<int> parseInt32(QByteArrayView text)
     const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
     std::uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = base == 16 ? hexDigit(text[i])
-                                     : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int digit = base == 16 ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0)
             return std::nullopt;
         value = value * std::uint64_t(base) + std::uint64_t(digit);

@@ -46,8 +46,7 @@ int intArgOrFail(sqlite3_value *value, const char *error)
 
 void resultText(sqlite3_context *context, QByteArrayView text)
 {
-    sqlite3_result_text(context, text.isEmpty() ? "" : text.data(), int(text.size()),
-                        SQLITE_TRANSIENT);
+    sqlite3_result_text(context, text.isEmpty() ? "" : text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 int localeCompare(QByteArrayView a, QByteArrayView b)
@@ -59,7 +58,7 @@ using Function = void (*)(sqlite3_context *, sqlite3_value **);
 
 // SQLite calls back from C: an exception must end here and become the
 // statement's error.
-template <Function F>
+template<Function F>
 void guarded(sqlite3_context *context, int, sqlite3_value **argv) noexcept
 {
     try {
@@ -160,7 +159,7 @@ void strMid(sqlite3_context *context, sqlite3_value **argv)
 
 enum class TrimEnds { Both, Left, Right };
 
-template <TrimEnds Ends>
+template<TrimEnds Ends>
 void strTrim(sqlite3_context *context, sqlite3_value **argv)
 {
     // Blanks and control characters are the same bytes in the code page as
@@ -188,8 +187,7 @@ void upper(sqlite3_context *context, sqlite3_value **argv)
     resultText(context, LocaleText::toUpperAnsi(textOrEmpty(argv[0]).toByteArray()));
 }
 
-void matchWith(sqlite3_context *context, sqlite3_value **argv, bool caseSensitive,
-               const char *emptyMaskError)
+void matchWith(sqlite3_context *context, sqlite3_value **argv, bool caseSensitive, const char *emptyMaskError)
 {
     // A NULL mask is taken as the empty mask, which is an error.
     const QByteArrayView mask = textOrEmpty(argv[0]);
@@ -252,7 +250,6 @@ void RegisterSQLFunctions(sqlite3 *db)
         {"glob", 2, guarded<matchMaskEx>},
     };
     for (const FunctionEntry &f : functions) {
-        sqlite3_create_function(db, f.name, f.argumentCount, SQLITE_UTF8, nullptr, f.callback,
-                                nullptr, nullptr);
+        sqlite3_create_function(db, f.name, f.argumentCount, SQLITE_UTF8, nullptr, f.callback, nullptr, nullptr);
     }
 }

@@ -7,8 +7,10 @@
 
 int TCustomFieldsManager::Count()
 {
-    return FDb.Query(QStringLiteral("SELECT COUNT(*) as cnt FROM qf_profile_custom "
-                                    "WHERE id_profile=%1;").arg(FProfileId))
+    return FDb
+        .Query(QStringLiteral("SELECT COUNT(*) as cnt FROM qf_profile_custom "
+                              "WHERE id_profile=%1;")
+                   .arg(FProfileId))
         ->IntByName(QStringLiteral("cnt"), 0);
 }
 
@@ -26,9 +28,10 @@ void TCustomFieldsManager::GetField(int index, TCustomFieldData &field)
 
 void TCustomFieldsManager::GetFieldById(int rowId, TCustomFieldData &field)
 {
-    const auto rows = FDb.Query(
-        QStringLiteral("SELECT id, tag_name, tag_value FROM qf_profile_custom "
-                       "WHERE (id_profile=%1) AND (id=%2);").arg(FProfileId).arg(rowId));
+    const auto rows = FDb.Query(QStringLiteral("SELECT id, tag_name, tag_value FROM qf_profile_custom "
+                                               "WHERE (id_profile=%1) AND (id=%2);")
+                                    .arg(FProfileId)
+                                    .arg(rowId));
     if (rows->RowCount() == 0) {
         field.Id = -1;
         return;
@@ -41,7 +44,8 @@ void TCustomFieldsManager::GetFieldById(int rowId, TCustomFieldData &field)
 void TCustomFieldsManager::AddField(const TCustomFieldData &field)
 {
     FDb.Exec(QStringLiteral("INSERT INTO qf_profile_custom (id_profile, tag_name, tag_value) "
-                            "VALUES(%1, ").arg(FProfileId)
+                            "VALUES(%1, ")
+                 .arg(FProfileId)
              + QuotedSQLStr(field.TagName) + QStringLiteral(", ") + QuotedSQLStr(field.TagValue)
              + QStringLiteral(");"));
 }
@@ -55,6 +59,6 @@ void TCustomFieldsManager::UpdateField(int rowId, const QString &tagName, const 
 
 void TCustomFieldsManager::DeleteField(int rowId)
 {
-    FDb.Exec(QStringLiteral("DELETE FROM qf_profile_custom WHERE (id=%1) AND (id_profile=%2);")
-                 .arg(rowId).arg(FProfileId));
+    FDb.Exec(
+        QStringLiteral("DELETE FROM qf_profile_custom WHERE (id=%1) AND (id_profile=%2);").arg(rowId).arg(FProfileId));
 }

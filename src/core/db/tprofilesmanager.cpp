@@ -8,8 +8,7 @@
 
 int TProfilesManager::Count()
 {
-    return FDb.Query(QStringLiteral("SELECT COUNT(*) as cnt FROM qf_profiles;"))
-        ->IntByName(QStringLiteral("cnt"), 0);
+    return FDb.Query(QStringLiteral("SELECT COUNT(*) as cnt FROM qf_profiles;"))->IntByName(QStringLiteral("cnt"), 0);
 }
 
 void TProfilesManager::GetProfile(int index, TProfileData &profile)
@@ -25,8 +24,7 @@ void TProfilesManager::GetProfile(int index, TProfileData &profile)
 void TProfilesManager::GetProfileById(int id, TProfileData &profile)
 {
     profile.Id = -1;
-    const auto rows = FDb.Query(
-        QStringLiteral("SELECT id, name, description FROM qf_profiles WHERE id=%1;").arg(id));
+    const auto rows = FDb.Query(QStringLiteral("SELECT id, name, description FROM qf_profiles WHERE id=%1;").arg(id));
     profile.Id = rows->IntByName(QStringLiteral("id"), 0);
     profile.Name = rows->ValueByName(QStringLiteral("name"), 0);
     profile.Description = rows->ValueByName(QStringLiteral("description"), 0);
@@ -42,9 +40,8 @@ int TProfilesManager::AddProfile(const TProfileData &profile)
 {
     // A profile row without its auto-fill rows would be broken for good.
     TSQLiteTransaction transaction(FDb);
-    FDb.Exec(QStringLiteral("INSERT INTO qf_profiles (name, description) VALUES(")
-             + QuotedSQLStr(profile.Name) + QStringLiteral(", ")
-             + QuotedSQLStr(profile.Description) + QStringLiteral(");"));
+    FDb.Exec(QStringLiteral("INSERT INTO qf_profiles (name, description) VALUES(") + QuotedSQLStr(profile.Name)
+             + QStringLiteral(", ") + QuotedSQLStr(profile.Description) + QStringLiteral(");"));
     const int id = FDb.LastInsertRowId();
     FDb.Exec(QStringLiteral("INSERT INTO qf_profile_autofill (id, id_profile, int_name, "
                             "disp_name, tag_name, tag_value, control_name) SELECT NULL, %1, "
@@ -74,11 +71,10 @@ void TProfilesManager::DeleteProfile(int id)
 
 void TProfilesManager::GetAutoFillTags(int id, TAutoFillTags &tags)
 {
-    const auto rows = FDb.Query(
-        QStringLiteral("SELECT tag_name, tag_value FROM qf_profile_autofill WHERE id_profile=%1"
-                       "\r\nUNION\r\n"
-                       "SELECT tag_name, tag_value FROM qf_profile_custom WHERE id_profile=%1;")
-            .arg(id));
+    const auto rows = FDb.Query(QStringLiteral("SELECT tag_name, tag_value FROM qf_profile_autofill WHERE id_profile=%1"
+                                               "\r\nUNION\r\n"
+                                               "SELECT tag_name, tag_value FROM qf_profile_custom WHERE id_profile=%1;")
+                                    .arg(id));
     tags.clear();
     tags.reserve(rows->RowCount());
     for (int i = 0; i < rows->RowCount(); ++i) {

@@ -38,34 +38,35 @@ QString explained(const QString &fileName, int code, const QString &engine)
     QString what;
     switch (code & 0xFF) {
     case SQLITE_NOTADB:
-        what = QStringLiteral("this file is not a profile database. Restore the one that came with "
-                              "Quillform (qlform_db.db)");
+        what = QStringLiteral(
+            "this file is not a profile database. Restore the one that came with "
+            "Quillform (qlform_db.db)");
         break;
     case SQLITE_CORRUPT:
-        what = QStringLiteral("the profile database is damaged. Restore it from a backup or from the one "
-                              "that came with Quillform");
+        what = QStringLiteral(
+            "the profile database is damaged. Restore it from a backup or from the one "
+            "that came with Quillform");
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        what = QStringLiteral("the profile database is in use by another program. Close that program "
-                              "(or the other Quillform window) and try again");
+        what = QStringLiteral(
+            "the profile database is in use by another program. Close that program "
+            "(or the other Quillform window) and try again");
         break;
     case SQLITE_READONLY:
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-        what = QStringLiteral("the profile database cannot be written. Check that the file and its "
-                              "folder may be written");
+        what = QStringLiteral(
+            "the profile database cannot be written. Check that the file and its "
+            "folder may be written");
         break;
-    case SQLITE_FULL:
-        what = QStringLiteral("the disk is full. Make room, then try again");
-        break;
-    case SQLITE_IOERR:
-        what = QStringLiteral("the profile database could not be read or written");
-        break;
+    case SQLITE_FULL: what = QStringLiteral("the disk is full. Make room, then try again"); break;
+    case SQLITE_IOERR: what = QStringLiteral("the profile database could not be read or written"); break;
     default:
         if (engine.startsWith(QLatin1String("no such table: ")))
-            what = QStringLiteral("the file lacks a table of the profile database: it is damaged or not "
-                                  "Quillform's. Restore the database that came with Quillform");
+            what = QStringLiteral(
+                "the file lacks a table of the profile database: it is damaged or not "
+                "Quillform's. Restore the database that came with Quillform");
         break;
     }
     if (what.isEmpty())
@@ -75,16 +76,14 @@ QString explained(const QString &fileName, int code, const QString &engine)
 
 } // namespace
 
-TSQLiteDB::TSQLiteDB(const QString &fileName, bool registerFunctions)
-    : FFileName(fileName)
+TSQLiteDB::TSQLiteDB(const QString &fileName, bool registerFunctions) : FFileName(fileName)
 {
     // Without the create flag a wrong path is reported instead of leaving an
     // empty file behind that would fail on every later start. An empty name
     // would open a private temporary database, which is no profile store.
     const int rc = fileName.isEmpty()
         ? SQLITE_CANTOPEN
-        : sqlite3_open_v2(QFile::encodeName(fileName).constData(), &FHandle,
-                          SQLITE_OPEN_READWRITE, nullptr);
+        : sqlite3_open_v2(QFile::encodeName(fileName).constData(), &FHandle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         if (FHandle)
             sqlite3_close(FHandle);
@@ -153,13 +152,9 @@ QString TSQLiteDB::ErrorMessage() const
 void TSQLiteDB::ApplyPragmas()
 {
     static const char *const pragmas[] = {
-        "PRAGMA auto_vacuum=0;",
-        "PRAGMA count_changes=0;",
-        "PRAGMA encoding=\"UTF-8\";",
+        "PRAGMA auto_vacuum=0;",         "PRAGMA count_changes=0;", "PRAGMA encoding=\"UTF-8\";",
         "PRAGMA full_column_names=0;", // result columns carry the bare names the managers look up
-        "PRAGMA legacy_file_format=ON;",
-        "PRAGMA synchronous=1",
-        "PRAGMA temp_store=2",
+        "PRAGMA legacy_file_format=ON;", "PRAGMA synchronous=1",    "PRAGMA temp_store=2",
     };
     for (const char *pragma : pragmas) {
         try {
@@ -211,11 +206,10 @@ void TSQLiteDB::readRows(sqlite3_stmt *statement, TSQLiteResult &result)
             if (declared && qstrcmp(declared, "BLOB") == 0) {
                 const void *bytes = sqlite3_column_blob(statement, c);
                 const int size = sqlite3_column_bytes(statement, c);
-                result.AddValue(CodePage::toUnicode(
-                    QByteArrayView(static_cast<const char *>(bytes), bytes ? size : 0)));
+                result.AddValue(
+                    CodePage::toUnicode(QByteArrayView(static_cast<const char *>(bytes), bytes ? size : 0)));
             } else {
-                result.AddValue(fromAnsi(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
+                result.AddValue(fromAnsi(reinterpret_cast<const char *>(sqlite3_column_text(statement, c))));
             }
         }
         ++rowCount;

@@ -6,8 +6,7 @@
 
 #include <exception>
 
-TSQLiteTransaction::TSQLiteTransaction(TSQLiteDB &db)
-    : FDb(db)
+TSQLiteTransaction::TSQLiteTransaction(TSQLiteDB &db) : FDb(db)
 {
     FDb.Exec(QStringLiteral("SAVEPOINT qf_operation;"));
 }

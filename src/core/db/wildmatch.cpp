@@ -143,8 +143,8 @@ bool matchParsed(const ParsedMask &parsed, QByteArrayView text)
                 row[j] = accepts[bytes[j]] && row[j + 1];
             break;
         }
-        onlyStarsAndPlusesLeft = onlyStarsAndPlusesLeft
-            && (e->kind == ElementKind::AnyRun || e->kind == ElementKind::OptionalByte);
+        onlyStarsAndPlusesLeft =
+            onlyStarsAndPlusesLeft && (e->kind == ElementKind::AnyRun || e->kind == ElementKind::OptionalByte);
         row[n] = onlyStarsAndPlusesLeft;
     }
     return row[0] != 0;
@@ -163,8 +163,7 @@ QByteArrayView clampedRange(QByteArrayView bytes, qsizetype first, qsizetype las
 
 } // namespace
 
-bool MatchRange(QByteArrayView mask, qsizetype i, qsizetype m,
-                QByteArrayView text, qsizetype j, qsizetype t)
+bool MatchRange(QByteArrayView mask, qsizetype i, qsizetype m, QByteArrayView text, qsizetype j, qsizetype t)
 {
     return matchParsed(parseMask(clampedRange(mask, i, m)), clampedRange(text, j, t));
 }

@@ -23,5 +23,4 @@ bool WildMatch(QByteArrayView mask, QByteArrayView text, bool caseSensitive);
 // Matches mask positions i..m against text positions j..t (1-based,
 // inclusive). A first position below 1 counts as 1; a last position below 0
 // or beyond the length counts as the length.
-bool MatchRange(QByteArrayView mask, qsizetype i, qsizetype m,
-                QByteArrayView text, qsizetype j, qsizetype t);
+bool MatchRange(QByteArrayView mask, qsizetype i, qsizetype m, QByteArrayView text, qsizetype j, qsizetype t);

@@ -14,8 +14,7 @@ std::vector<const TEdit *> EditsByPosition(const std::vector<TEdit> &edits)
 }
 
 std::optional<TEditBatchFault> FindEditBatchFault(const std::vector<const TEdit *> &byPosition, int length,
-                                                  const std::vector<int> &storyStarts,
-                                                  bool insertionMayMeetNext)
+                                                  const std::vector<int> &storyStarts, bool insertionMayMeetNext)
 {
     for (size_t i = 0; i < byPosition.size(); ++i) {
         const TEdit &e = *byPosition[i];
@@ -23,8 +22,7 @@ std::optional<TEditBatchFault> FindEditBatchFault(const std::vector<const TEdit 
             return TEditBatchFault{TEditBatchFault::OutOfRange, &e};
         if (i > 0) {
             const TEdit &before = *byPosition[i - 1];
-            const bool insertsAtNext = !insertionMayMeetNext && before.Start == before.End
-                && before.End == e.Start;
+            const bool insertsAtNext = !insertionMayMeetNext && before.Start == before.End && before.End == e.Start;
             if (before.End > e.Start || insertsAtNext)
                 return TEditBatchFault{TEditBatchFault::Overlap, &e, &before};
         }
@@ -37,6 +35,5 @@ std::optional<TEditBatchFault> FindEditBatchFault(const std::vector<const TEdit 
 
 bool IsBlankStory(QStringView text)
 {
-    return std::all_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); });
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); });
 }

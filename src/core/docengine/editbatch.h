@@ -27,8 +27,7 @@ std::vector<const TEdit *> EditsByPosition(const std::vector<TEdit> &edits);
 // the text holds one story). Unless insertionMayMeetNext, an insertion where
 // the next edit starts overlaps it as well.
 std::optional<TEditBatchFault> FindEditBatchFault(const std::vector<const TEdit *> &byPosition, int length,
-                                                  const std::vector<int> &storyStarts,
-                                                  bool insertionMayMeetNext);
+                                                  const std::vector<int> &storyStarts, bool insertionMayMeetNext);
 
 // Whether a story is blank: nothing but spaces and control characters. A
 // blank story holds no tag, and leaving it out keeps the preview free of

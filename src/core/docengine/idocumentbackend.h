@@ -40,16 +40,16 @@ inline constexpr int ErrOutOfRange = 4608;
 // Effective character formatting of a span of the main text, as the word
 // processor would report it: document defaults, styles, direct formatting.
 struct TCharFormat {
-    QString Name;          // font of the span's first character
-    double Size = 0;       // points of the first character, halves kept (10.5)
+    QString Name;           // font of the span's first character
+    double Size = 0;        // points of the first character, halves kept (10.5)
     bool NameMixed = false; // the name differs inside the span
     bool SizeMixed = false; // the size differs inside the span
-    int Bold = 0;          // 0 off, 1 on, WordConst::wdUndefined when mixed
+    int Bold = 0;           // 0 off, 1 on, WordConst::wdUndefined when mixed
     int Italic = 0;
     int StrikeThrough = 0;
-    int Underline = 0;     // 0 none, 1 single, another kind's number, or wdUndefined
+    int Underline = 0;                           // 0 none, 1 single, another kind's number, or wdUndefined
     quint32 Color = WordConst::wdColorAutomatic; // 0x00BBGGRR, or wdColorAutomatic
-    int HighlightColorIndex = 0; // 0..16, wdUndefined when mixed
+    int HighlightColorIndex = 0;                 // 0..16, wdUndefined when mixed
 };
 
 // Properties to set on a span; an empty optional leaves the property as it is.
@@ -59,14 +59,13 @@ struct TFormatChange {
     std::optional<bool> Bold;
     std::optional<bool> Italic;
     std::optional<bool> StrikeThrough;
-    std::optional<int> Underline;     // 0 none, 1 single
-    std::optional<quint32> Color;     // 0x00BBGGRR as given (0 is black)
+    std::optional<int> Underline;           // 0 none, 1 single
+    std::optional<quint32> Color;           // 0x00BBGGRR as given (0 is black)
     std::optional<int> HighlightColorIndex; // 0 removes the highlight
 
     bool isEmpty() const
     {
-        return !Name && !Size && !Bold && !Italic && !StrikeThrough && !Underline && !Color
-            && !HighlightColorIndex;
+        return !Name && !Size && !Bold && !Italic && !StrikeThrough && !Underline && !Color && !HighlightColorIndex;
     }
 };
 
@@ -146,8 +145,7 @@ public:
 // Opens a document by its file's contents (a .docx package, an RTF file).
 // Throws EWordError naming the file when it is missing, of another kind,
 // corrupt, or hostile (oversized entries, DTDs, entity declarations).
-std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path,
-                                                      TStories stories = TStories::Main);
+std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStories stories = TStories::Main);
 
 // A new, empty .docx document held in memory (FileName() is empty); the
 // first save writes it.

@@ -1,9 +1,9 @@
 #include "idocumentbackend.h"
 
 #include "core/docengine/docx/tdocxbackend.h"
+#include "core/docengine/rtf/trtfbackend.h"
 #include "tflowdocument.h"
 #include "tlibreofficeconverter.h"
-#include "core/docengine/rtf/trtfbackend.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,8 +86,9 @@ TCompound compoundKind(const QString &path)
 EWordError passwordProtected(const QString &path)
 {
     return EWordError(WordConst::ErrBadFile,
-                      path + QStringLiteral(": the document is protected with a password; open it in the word "
-                                            "processor, remove the password, save it and try again"));
+                      path
+                          + QStringLiteral(": the document is protected with a password; open it in the word "
+                                           "processor, remove the password, save it and try again"));
 }
 
 } // namespace
@@ -101,8 +102,8 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStor
         throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": is a folder, not a document"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": cannot be read (")
-                                                         + file.errorString() + QLatin1Char(')'));
+        throw EWordError(WordConst::ErrFileNotFound,
+                         path + QStringLiteral(": cannot be read (") + file.errorString() + QLatin1Char(')'));
     const QByteArray head = file.read(8);
     file.close();
     if (head.isEmpty())
@@ -111,21 +112,18 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStor
     // The contents decide; the extension only helps to word the message.
     const QString extension = info.suffix().toLower();
     switch (kindOf(head)) {
-    case TKind::Zip:
-        return TDocxBackend::open(path, {}, stories);
-    case TKind::Rtf:
-        return TRtfBackend::open(path, stories);
+    case TKind::Zip: return TDocxBackend::open(path, {}, stories);
+    case TKind::Rtf: return TRtfBackend::open(path, stories);
     case TKind::Ole: {
         switch (compoundKind(path)) {
-        case TCompound::Word:
-            break;
+        case TCompound::Word: break;
         case TCompound::EncryptedWord:
-        case TCompound::EncryptedPackage:
-            throw passwordProtected(path);
+        case TCompound::EncryptedPackage: throw passwordProtected(path);
         case TCompound::Other:
             throw EWordError(WordConst::ErrBadFile,
-                             path + QStringLiteral(": not a Word document (a compound file without a "
-                                                   "WordDocument stream)"));
+                             path
+                                 + QStringLiteral(": not a Word document (a compound file without a "
+                                                  "WordDocument stream)"));
         }
         // Word 97-2003: LibreOffice turns it into a .docx package, which is
         // read into memory before its private folder goes away.
@@ -135,15 +133,13 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStor
         });
         return document;
     }
-    case TKind::Unknown:
-        break;
+    case TKind::Unknown: break;
     }
     if (extension == QStringLiteral("docx") || extension == QStringLiteral("docm")
         || extension == QStringLiteral("dotx"))
         throw EWordError(WordConst::ErrBadFile,
                          path + QStringLiteral(": not a .docx package (the file is not a zip archive)"));
-    throw EWordError(WordConst::ErrBadFile,
-                     path + QStringLiteral(": not a Word document or RTF file"));
+    throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": not a Word document or RTF file"));
 }
 
 TFlowDocument IDocumentBackend::ExportMainFlow()

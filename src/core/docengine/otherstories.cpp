@@ -1,8 +1,8 @@
 #include "core/docengine/otherstories.h"
 
-#include "core/docengine/idocumentbackend.h"
 #include "core/docengine/docx/tdocxbackend.h"
 #include "core/docengine/docx/tdocxpackage.h"
+#include "core/docengine/idocumentbackend.h"
 #include "core/docengine/rtf/trtfbackend.h"
 
 #include <QFile>

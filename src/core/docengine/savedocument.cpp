@@ -1,7 +1,7 @@
 #include "core/docengine/savedocument.h"
 
-#include "core/docengine/tflowdocument.h"
 #include "core/docengine/rtf/trtfwriter.h"
+#include "core/docengine/tflowdocument.h"
 
 #include "core/platform/tatomicfile.h"
 

@@ -17,8 +17,8 @@
 bool SameLook(const TCharFormat &a, const TCharFormat &b);
 
 struct TFlowRun {
-    QString Text;        // may hold TAB and VT (line break); never CR
-    TCharFormat Format;  // effective values; Mixed flags unused
+    QString Text;       // may hold TAB and VT (line break); never CR
+    TCharFormat Format; // effective values; Mixed flags unused
 };
 
 enum class TFlowAlignment { Left, Center, Right, Justify };
@@ -29,10 +29,10 @@ struct TFlowParagraph {
     TFlowAlignment Alignment = TFlowAlignment::Left;
     double LeftIndentPt = 0;
     double RightIndentPt = 0;
-    double FirstLineIndentPt = 0;  // negative for a hanging indent
+    double FirstLineIndentPt = 0; // negative for a hanging indent
     double SpaceBeforePt = 0;
     double SpaceAfterPt = 0;
-    QString ListLabel;             // "1.", "•" ... shown before the text, as plain text
+    QString ListLabel; // "1.", "•" ... shown before the text, as plain text
     bool PageBreakBefore = false;
     std::vector<TFlowRun> Runs;
     // A table that stands in the flow at this place (Runs is then empty).
@@ -41,7 +41,7 @@ struct TFlowParagraph {
 
 struct TFlowCell {
     std::vector<TFlowParagraph> Blocks;
-    double WidthPt = 0;           // 0 when unknown
+    double WidthPt = 0; // 0 when unknown
 };
 
 struct TFlowRow {
@@ -54,7 +54,7 @@ struct TFlowTable {
 
 struct TFlowDocument {
     std::vector<TFlowParagraph> Blocks;
-    double PageWidthPt = 595;     // A4 unless the document says otherwise
+    double PageWidthPt = 595; // A4 unless the document says otherwise
     double LeftMarginPt = 72;
     double RightMarginPt = 72;
 };

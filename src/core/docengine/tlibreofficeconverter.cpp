@@ -37,12 +37,11 @@ public:
         FProcess.setProgram(soffice);
         if (!workingFolder.isEmpty())
             FProcess.setWorkingDirectory(workingFolder);
-        FProcess.setArguments(QStringList{QStringLiteral("-env:UserInstallation=")
-                                              + QUrl::fromLocalFile(profileFolder).toString(),
-                                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                                          QStringLiteral("--nologo"), QStringLiteral("--convert-to"), format,
-                                          QStringLiteral("--outdir"), outDir}
-                              + inputs);
+        FProcess.setArguments(
+            QStringList{QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profileFolder).toString(),
+                        QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                        QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"), outDir}
+            + inputs);
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
         FProcess.setChildProcessModifier([] { ::setpgid(0, 0); });
         FProcess.start();
@@ -96,8 +95,8 @@ QString TLibreOfficeConverter::FindSoffice()
     return found;
 }
 
-void TLibreOfficeConverter::Convert(const QString &source, const QString &format,
-                                    const TConsumer &consume, int timeoutMs)
+void TLibreOfficeConverter::Convert(const QString &source, const QString &format, const TConsumer &consume,
+                                    int timeoutMs)
 {
     const QString soffice = FindSoffice();
     if (soffice.isEmpty())
@@ -140,16 +139,17 @@ void TLibreOfficeConverter::Convert(const QString &source, const QString &format
     const QString converted = outDir + QStringLiteral("/input.") + format;
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !QFileInfo(converted).isFile()
         || QFileInfo(converted).size() == 0)
-        throw EWordError(WordConst::ErrBadFile,
-                         QStringLiteral("%1: LibreOffice could not convert it (is it really a Word document?)")
-                             .arg(source));
+        throw EWordError(
+            WordConst::ErrBadFile,
+            QStringLiteral("%1: LibreOffice could not convert it (is it really a Word document?)").arg(source));
     consume(converted);
 }
 
 QString TLibreOfficeConverter::MissingForOutput(const QString &format)
 {
-    return QStringLiteral("%1 output needs LibreOffice, which is not installed (on Debian: sudo apt-get "
-                          "install libreoffice-writer-nogui)")
+    return QStringLiteral(
+               "%1 output needs LibreOffice, which is not installed (on Debian: sudo apt-get "
+               "install libreoffice-writer-nogui)")
         .arg(format.toUpper());
 }
 
@@ -189,9 +189,9 @@ bool TLibreOfficeConverter::ConvertAll(const QString &folder, const QStringList 
         }
         if (deadline.hasExpired()) {
             stop();
-            throw EWordError(WordConst::ErrBadFile,
-                             QStringLiteral("LibreOffice did not finish converting within %1 seconds")
-                                 .arg(timeoutMs / 1000));
+            throw EWordError(
+                WordConst::ErrBadFile,
+                QStringLiteral("LibreOffice did not finish converting within %1 seconds").arg(timeoutMs / 1000));
         }
     }
     if (process.exitStatus() != QProcess::NormalExit)

@@ -33,8 +33,7 @@ public:
     // timeoutMs takes SingleTimeoutMs(). LibreOffice runs in a process group
     // of its own, which is ended whole when the time is up: its launcher
     // alone would leave the real converter running.
-    static void Convert(const QString &source, const QString &format, const TConsumer &consume,
-                        int timeoutMs = -1);
+    static void Convert(const QString &source, const QString &format, const TConsumer &consume, int timeoutMs = -1);
 
     // Called as LibreOffice reports each file it takes on, with the count so
     // far; answering false stops the conversion.

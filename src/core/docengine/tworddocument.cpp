@@ -3,7 +3,7 @@
 namespace {
 
 // A change of one property.
-template <typename T, typename V>
+template<typename T, typename V>
 TFormatChange changeOf(std::optional<T> TFormatChange::*property, const V &value)
 {
     TFormatChange change;
@@ -23,8 +23,7 @@ TWordDocument::~TWordDocument() = default;
 IDocumentBackend &TWordDocument::Backend() const
 {
     if (!FBackend)
-        throw EWordError(WordConst::ErrBadFile,
-                         QStringLiteral("%1: the document is closed").arg(FFullName));
+        throw EWordError(WordConst::ErrBadFile, QStringLiteral("%1: the document is closed").arg(FFullName));
     return *FBackend;
 }
 
@@ -129,6 +128,7 @@ void TWordFont::apply(const TFormatChange &change)
     FRange.Document().Backend().Apply({TEdit{FRange.Start(), FRange.End(), change, std::nullopt}});
 }
 
+// clang-format off
 QString TWordFont::Name() const { return format().Name; }
 double TWordFont::Size() const { return format().Size; }
 int TWordFont::Bold() const { return format().Bold; }
@@ -146,3 +146,4 @@ void TWordFont::SetItalic(int value) { apply(changeOf(&TFormatChange::Italic, va
 void TWordFont::SetStrikeThrough(int value) { apply(changeOf(&TFormatChange::StrikeThrough, value != 0)); }
 void TWordFont::SetUnderline(int value) { apply(changeOf(&TFormatChange::Underline, value)); }
 void TWordFont::SetColor(quint32 value) { apply(changeOf(&TFormatChange::Color, value)); }
+// clang-format on

@@ -56,8 +56,7 @@ private:
 // that changed it.
 class TWordRange {
 public:
-    TWordRange(TWordDocument &document, int start, int end)
-        : FDocument(&document), FStart(start), FEnd(end) {}
+    TWordRange(TWordDocument &document, int start, int end) : FDocument(&document), FStart(start), FEnd(end) {}
 
     int Start() const { return FStart; }
     int End() const { return FEnd; }

@@ -40,7 +40,7 @@ private:
     qint64 FSize = 0;
 };
 
-template <typename T>
+template<typename T>
 T field(const QByteArray &data, qsizetype offset)
 {
     return qFromLittleEndian<T>(data.constData() + offset);
@@ -58,7 +58,10 @@ QByteArray ReadElfSection(const QString &fileName, const QByteArray &sectionName
 {
     TElfReader reader(fileName);
     const QByteArray ident = reader.read(0, 64);
-    if (ident.size() < 52 || !ident.startsWith("\x7f" "ELF") || ident[5] != 1)
+    if (ident.size() < 52
+        || !ident.startsWith("\x7f"
+                             "ELF")
+        || ident[5] != 1)
         return {};
     const bool is64 = ident[4] == 2;
     if (!is64 && ident[4] != 1)

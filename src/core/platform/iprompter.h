@@ -36,8 +36,7 @@ public:
     virtual TPromptAnswer askYesNoCancel(const QString &title, const QString &text) = 0;
     // A single-line input box with the given caption and prompt, pre-filled
     // with initial; the entered text, or std::nullopt when the user cancelled.
-    virtual std::optional<QString> inputText(const QString &title, const QString &label,
-                                             const QString &initial) = 0;
+    virtual std::optional<QString> inputText(const QString &title, const QString &label, const QString &initial) = 0;
     // A folder chosen in a folder browser that starts at initial;
     // std::nullopt when the user cancelled.
     virtual std::optional<QString> chooseFolder(const QString &title, const QString &initial) = 0;
@@ -52,6 +51,6 @@ public:
     virtual bool confirmDontAskAgain(const QString &title, const QString &text, bool *dontAskAgain) = 0;
     // One of items, chosen in a list with the given caption and prompt that
     // starts on current; its index, or std::nullopt when the user cancelled.
-    virtual std::optional<int> chooseItem(const QString &title, const QString &label,
-                                          const QStringList &items, int current) = 0;
+    virtual std::optional<int> chooseItem(const QString &title, const QString &label, const QStringList &items,
+                                          int current) = 0;
 };

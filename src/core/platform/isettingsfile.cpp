@@ -2,10 +2,10 @@
 
 #include "core/exception.h"
 
+#include "core/platform/tatomicfile.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "core/platform/tatomicfile.h"
 
 // A settings file is a few kilobytes; anything this large is not ours.
 static constexpr qint64 MaxSettingsFileSize = 16 * 1024 * 1024;

@@ -95,8 +95,8 @@ int LocaleText::compareIgnoreCase(QStringView a, QStringView b)
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = collator->compare(
-        icuBuffer(a), int32_t(a.size()), icuBuffer(b), int32_t(b.size()), status);
+    const UCollationResult r =
+        collator->compare(icuBuffer(a), int32_t(a.size()), icuBuffer(b), int32_t(b.size()), status);
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 

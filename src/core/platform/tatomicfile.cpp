@@ -79,18 +79,14 @@ IFileWriteCalls &RealFileWriteCalls()
     return real;
 }
 
-TFileWriteCallsOverride::TFileWriteCallsOverride(IFileWriteCalls &calls)
-    : FPrevious(currentCalls().exchange(&calls))
-{
-}
+TFileWriteCallsOverride::TFileWriteCallsOverride(IFileWriteCalls &calls) : FPrevious(currentCalls().exchange(&calls)) {}
 
 TFileWriteCallsOverride::~TFileWriteCallsOverride()
 {
     currentCalls().store(FPrevious);
 }
 
-TAtomicFile::TAtomicFile(const QString &path)
-    : FPath(path), FTarget(path)
+TAtomicFile::TAtomicFile(const QString &path) : FPath(path), FTarget(path)
 {
     const QFileInfo info(path);
     if (info.isSymLink()) {
@@ -180,7 +176,8 @@ void TAtomicFile::finish()
 void TAtomicFile::commit()
 {
     finish();
-    if (FileWriteCalls().rename(QFile::encodeName(FTempPath).constData(), QFile::encodeName(FTarget).constData(), true) != 0)
+    if (FileWriteCalls().rename(QFile::encodeName(FTempPath).constData(), QFile::encodeName(FTarget).constData(), true)
+        != 0)
         fail(QStringLiteral("cannot be written"), errno);
     FTempPath.clear();
     InterruptCleanup::remove(FCleanupSlot);
@@ -190,7 +187,8 @@ void TAtomicFile::commit()
 bool TAtomicFile::commitNoReplace()
 {
     finish();
-    if (FileWriteCalls().rename(QFile::encodeName(FTempPath).constData(), QFile::encodeName(FTarget).constData(), false) != 0) {
+    if (FileWriteCalls().rename(QFile::encodeName(FTempPath).constData(), QFile::encodeName(FTarget).constData(), false)
+        != 0) {
         if (errno == EEXIST) {
             discard();
             return false;

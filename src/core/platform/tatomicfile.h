@@ -46,8 +46,8 @@ private:
     [[noreturn]] void fail(const QString &what, int error);
     void discard() noexcept;
 
-    QString FPath;     // as the caller gave it: messages name it
-    QString FTarget;   // the link's target where FPath is a link
+    QString FPath;   // as the caller gave it: messages name it
+    QString FTarget; // the link's target where FPath is a link
     QString FTempPath;
     int FFd = -1;
     int FMode = -1;

@@ -25,8 +25,7 @@ bool sameName(const QString &a, const QString &b)
 } // namespace
 
 TRegistry::TRegistry(QString filePath, std::shared_ptr<ISettingsFile> file)
-    : FFilePath(std::move(filePath)),
-      FFile(file ? std::move(file) : std::make_shared<TDiskSettingsFile>())
+    : FFilePath(std::move(filePath)), FFile(file ? std::move(file) : std::make_shared<TDiskSettingsFile>())
 {
     load();
 }
@@ -43,8 +42,7 @@ void TRegistry::load()
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
         if (doc.isNull())
-            throw EBadFile(error.errorString() + QStringLiteral(" at byte ")
-                           + QString::number(error.offset));
+            throw EBadFile(error.errorString() + QStringLiteral(" at byte ") + QString::number(error.offset));
         const QJsonObject root = doc.object();
         if (root.value(FormatTag).toInt() != 1 || !root.value(QStringLiteral("keys")).isArray())
             throw EBadFile(QStringLiteral("not a Quillform settings file"));
@@ -52,8 +50,7 @@ void TRegistry::load()
         for (const QJsonValue &k : root.value(QStringLiteral("keys")).toArray()) {
             const QJsonObject keyObject = k.toObject();
             const QString path = normalisedKey(keyObject.value(QStringLiteral("key")).toString());
-            if (path.size() < 2 || indexOfKey(keys, path) >= 0
-                || !keyObject.value(QStringLiteral("values")).isArray())
+            if (path.size() < 2 || indexOfKey(keys, path) >= 0 || !keyObject.value(QStringLiteral("values")).isArray())
                 throw EBadFile(QStringLiteral("a key is missing, repeated or malformed"));
             TKey key{path, {}};
             for (const QJsonValue &v : keyObject.value(QStringLiteral("values")).toArray()) {
@@ -68,8 +65,7 @@ void TRegistry::load()
                 if (type == TypeString && data.isString()) {
                     value.Type = TDataType::String;
                     value.Text = data.toString();
-                } else if (type == TypeDword && data.isDouble()
-                           && data.toDouble() == double(qint64(data.toDouble()))
+                } else if (type == TypeDword && data.isDouble() && data.toDouble() == double(qint64(data.toDouble()))
                            && data.toDouble() >= -2147483648.0 && data.toDouble() <= 4294967295.0) {
                     value.Type = TDataType::Integer;
                     value.Number = qint32(quint32(qint64(data.toDouble())));
@@ -92,14 +88,16 @@ void TRegistry::load()
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     FKeys.clear();
     if (FFile->rename(FFilePath, aside)) {
-        FRecoveryNotice = QStringLiteral("The settings file %1 could not be read (%2). "
-                                         "It was kept as %3 and the default settings are used.")
+        FRecoveryNotice = QStringLiteral(
+                              "The settings file %1 could not be read (%2). "
+                              "It was kept as %3 and the default settings are used.")
                               .arg(FFilePath, reason, aside);
     } else {
         FKeepBrokenFile = true;
-        FRecoveryNotice = QStringLiteral("The settings file %1 could not be read (%2) and could not be "
-                                         "renamed aside. The default settings are used and no "
-                                         "setting will be saved until the file is mended or removed.")
+        FRecoveryNotice = QStringLiteral(
+                              "The settings file %1 could not be read (%2) and could not be "
+                              "renamed aside. The default settings are used and no "
+                              "setting will be saved until the file is mended or removed.")
                               .arg(FFilePath, reason);
     }
 }

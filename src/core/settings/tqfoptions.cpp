@@ -25,12 +25,11 @@ bool folderExists(const QString &path)
 }
 } // namespace
 
-TQFOptions::TQFOptions(std::unique_ptr<TRegistry> registry, IPrompter &prompter,
-                       QString executableFolder)
+TQFOptions::TQFOptions(std::unique_ptr<TRegistry> registry, IPrompter &prompter, QString executableFolder)
     : FRegistry(std::move(registry)),
       FPrompter(prompter),
-      FExecutableFolder(Paths::withTrailingSeparator(
-          executableFolder.isEmpty() ? Paths::executableFolder() : executableFolder))
+      FExecutableFolder(
+          Paths::withTrailingSeparator(executableFolder.isEmpty() ? Paths::executableFolder() : executableFolder))
 {
     FBrackets.Left = ReadLeftBracket();
     FBrackets.Right = ReadRightBracket();

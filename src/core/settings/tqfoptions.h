@@ -28,8 +28,7 @@ public:
 
     // prompter shows the refusals of AddCatalog/EditCatalog and must outlive
     // the options; executableFolder defaults to the running program's folder.
-    TQFOptions(std::unique_ptr<TRegistry> registry, IPrompter &prompter,
-               QString executableFolder = {});
+    TQFOptions(std::unique_ptr<TRegistry> registry, IPrompter &prompter, QString executableFolder = {});
     ~TQFOptions();
     TQFOptions(const TQFOptions &) = delete;
     TQFOptions &operator=(const TQFOptions &) = delete;

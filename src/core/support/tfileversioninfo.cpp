@@ -94,8 +94,8 @@ void TFileVersionInfo::Parse()
     bool valid = false;
     qsizetype pos = 0;
     TBlockHeader root;
-    if (ReadHeader(pos, root) && sameKey(root.Key, "VS_VERSION_INFO")
-        && root.ValueLength == FixedInfoSize && Has(pos, FixedInfoSize)) {
+    if (ReadHeader(pos, root) && sameKey(root.Key, "VS_VERSION_INFO") && root.ValueLength == FixedInfoSize
+        && Has(pos, FixedInfoSize)) {
         FFixedInfo = pos;
         valid = FixedField(0) == FixedInfoSignature;
         pos = alignUp4(pos + FixedInfoSize);
@@ -125,9 +125,8 @@ void TFileVersionInfo::Parse()
         quint32 FileFlag;
         TVersionFlag Flag;
     } FlagTable[] = {
-        {0x01, TVersionFlag::vfDebug},       {0x10, TVersionFlag::vfInfoInferred},
-        {0x04, TVersionFlag::vfPatched},     {0x02, TVersionFlag::vfPreRelease},
-        {0x08, TVersionFlag::vfPrivateBuild}, {0x20, TVersionFlag::vfSpecialBuild},
+        {0x01, TVersionFlag::vfDebug},      {0x10, TVersionFlag::vfInfoInferred}, {0x04, TVersionFlag::vfPatched},
+        {0x02, TVersionFlag::vfPreRelease}, {0x08, TVersionFlag::vfPrivateBuild}, {0x20, TVersionFlag::vfSpecialBuild},
     };
     for (const auto &entry : FlagTable)
         if (flags & entry.FileFlag)
@@ -200,8 +199,7 @@ bool TFileVersionInfo::ReadString(qsizetype &pos, qsizetype tableIndex)
             quint32 number = 0;
             for (qsizetype i = size - 1; i >= 0; --i)
                 number = (number << 8) | quint8(data[pos + i]);
-            value = QLatin1Char('$')
-                + QString::number(number, 16).toUpper().rightJustified(size * 2, QLatin1Char('0'));
+            value = QLatin1Char('$') + QString::number(number, 16).toUpper().rightJustified(size * 2, QLatin1Char('0'));
         }
     } else {
         return false;

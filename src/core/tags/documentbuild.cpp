@@ -1,8 +1,8 @@
 #include "core/tags/documentbuild.h"
 
+#include "core/docengine/rtf/trtfwriter.h"
 #include "core/docengine/savedocument.h"
 #include "core/docengine/tflowdocument.h"
-#include "core/docengine/rtf/trtfwriter.h"
 #include "core/platform/paths.h"
 #include "core/tags/twordlabel.h"
 
@@ -80,8 +80,8 @@ void ReplaceRows(TWordReport &word, const QList<TBuildRow> &rows, bool merged, c
     }
 }
 
-std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend> document,
-                                               const QList<TBuildRow> &rows, bool merged)
+std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend> document, const QList<TBuildRow> &rows,
+                                               bool merged)
 {
     TWordReport word;
     word.OpenBackend(std::move(document), false);
@@ -90,8 +90,7 @@ std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend>
     return word.NewDocument()->TakeBackend();
 }
 
-TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows,
-                           const TProgressFn &progress)
+TBuildResult BuildDocument(const TBuildOptions &options, const QList<TBuildRow> &rows, const TProgressFn &progress)
 {
     return BuildDocument(options, nullptr, rows, progress);
 }

@@ -35,10 +35,10 @@ struct TBuildOptions {
 };
 
 struct TBuildResult {
-    QString OutputPath;   // the file written
+    QString OutputPath; // the file written
     bool HandedOver = false;
-    QString PlainText;    // the filled content as plain text, lines ended by LF (WantText)
-    QByteArray Rtf;       // the filled content as RTF (WantRtf)
+    QString PlainText; // the filled content as plain text, lines ended by LF (WantText)
+    QByteArray Rtf;    // the filled content as RTF (WantRtf)
 };
 
 using TProgressFn = std::function<void(int)>;
@@ -58,13 +58,12 @@ TBuildResult BuildDocument(const TBuildOptions &options, std::unique_ptr<IDocume
 // Queues each row's replacement in the document open in word: every
 // occurrence of its tag when merged, the next one otherwise. Progress as
 // BuildDocument reports it for the rows.
-void ReplaceRows(TWordReport &word, const QList<TBuildRow> &rows, bool merged,
-                 const TProgressFn &progress = {});
+void ReplaceRows(TWordReport &word, const QList<TBuildRow> &rows, bool merged, const TProgressFn &progress = {});
 
 // The document filled with the rows' values in memory, by the replacements
 // a build makes: what BuildDocument writes, for showing it before a build.
-std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend> document,
-                                               const QList<TBuildRow> &rows, bool merged);
+std::unique_ptr<IDocumentBackend> FillDocument(std::unique_ptr<IDocumentBackend> document, const QList<TBuildRow> &rows,
+                                               bool merged);
 
 // The rows a build has for the labels of a scan: one per occurrence, or in
 // merged mode one per distinct tag text (its first occurrence), each with

@@ -50,14 +50,22 @@ void TFormatOverride::ApplyTo(TWordLabel &label) const
 
 void TFormatOverride::OverrideWith(const TFormatOverride &upper)
 {
-    if (upper.Font) Font = upper.Font;
-    if (upper.Size) Size = upper.Size;
-    if (upper.Bold) Bold = upper.Bold;
-    if (upper.Italic) Italic = upper.Italic;
-    if (upper.Underline) Underline = upper.Underline;
-    if (upper.Strike) Strike = upper.Strike;
-    if (upper.Color) Color = upper.Color;
-    if (upper.Highlight) Highlight = upper.Highlight;
+    if (upper.Font)
+        Font = upper.Font;
+    if (upper.Size)
+        Size = upper.Size;
+    if (upper.Bold)
+        Bold = upper.Bold;
+    if (upper.Italic)
+        Italic = upper.Italic;
+    if (upper.Underline)
+        Underline = upper.Underline;
+    if (upper.Strike)
+        Strike = upper.Strike;
+    if (upper.Color)
+        Color = upper.Color;
+    if (upper.Highlight)
+        Highlight = upper.Highlight;
 }
 
 TFormatOverride TFormatOverride::Of(const TWordLabel &label)
@@ -231,8 +239,10 @@ private:
                 f.Font = v.toString().trimmed();
             } else if (key == QLatin1String("size")) {
                 if (!v.isDouble() || v.toDouble() < kMinSize || v.toDouble() > kMaxSize)
-                    fail(tag, QStringLiteral("\"size\" must be a number of points from %1 to %2")
-                                  .arg(kMinSize).arg(kMaxSize));
+                    fail(tag,
+                         QStringLiteral("\"size\" must be a number of points from %1 to %2")
+                             .arg(kMinSize)
+                             .arg(kMaxSize));
                 // The word processor keeps half points.
                 f.Size = std::round(v.toDouble() * 2) / 2;
             } else if (key == QLatin1String("bold")) {
@@ -248,8 +258,10 @@ private:
             } else if (key == QLatin1String("highlight")) {
                 f.Highlight = highlight(tag, v);
             } else {
-                fail(tag, QStringLiteral("unknown key \"%1\" (known: value, font, size, bold, italic, "
-                                         "underline, strike, color, highlight)").arg(key));
+                fail(tag,
+                     QStringLiteral("unknown key \"%1\" (known: value, font, size, bold, italic, "
+                                    "underline, strike, color, highlight)")
+                         .arg(key));
             }
         }
         return result;
@@ -277,9 +289,10 @@ private:
         for (int index = 1; index < int(HighlightPalette.size()); ++index)
             if (name.compare(QLatin1String(DocxValues::highlightName(index)), Qt::CaseInsensitive) == 0)
                 return HighlightPalette[size_t(index)];
-        fail(tag, QStringLiteral("\"highlight\" must be null or one of the highlight colours (yellow, "
-                                 "green, cyan, magenta, blue, red, darkBlue, darkCyan, darkGreen, "
-                                 "darkMagenta, darkRed, darkYellow, darkGray, lightGray, black, white)"));
+        fail(tag,
+             QStringLiteral("\"highlight\" must be null or one of the highlight colours (yellow, "
+                            "green, cyan, magenta, blue, red, darkBlue, darkCyan, darkGreen, "
+                            "darkMagenta, darkRed, darkYellow, darkGray, lightGray, black, white)"));
     }
 };
 

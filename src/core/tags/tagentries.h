@@ -25,10 +25,7 @@ struct TFormatOverride {
     std::optional<TColor> Color;     // clNone: the automatic colour
     std::optional<TColor> Highlight; // clNone: no highlight
 
-    bool isEmpty() const
-    {
-        return !Font && !Size && !Bold && !Italic && !Underline && !Strike && !Color && !Highlight;
-    }
+    bool isEmpty() const { return !Font && !Size && !Bold && !Italic && !Underline && !Strike && !Color && !Highlight; }
     // Sets what this holds on the label, as the formatting toolbar does.
     void ApplyTo(TWordLabel &label) const;
     // Later values win.

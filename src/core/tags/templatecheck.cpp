@@ -5,7 +5,6 @@
 #include "core/tags/twordlabel.h"
 #include "core/tags/twordreport.h"
 
-
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
@@ -14,20 +13,13 @@
 QString FindingKindName(TFindingKind kind)
 {
     switch (kind) {
-    case TFindingKind::Unclosed:
-        return QStringLiteral("unclosed");
-    case TFindingKind::StrayClose:
-        return QStringLiteral("stray-close");
-    case TFindingKind::MixedFormat:
-        return QStringLiteral("mixed-format");
-    case TFindingKind::CaseClash:
-        return QStringLiteral("case-clash");
-    case TFindingKind::OutsideMainText:
-        return QStringLiteral("outside-main-text");
-    case TFindingKind::EmptyName:
-        return QStringLiteral("empty-name");
-    case TFindingKind::Nested:
-        return QStringLiteral("nested");
+    case TFindingKind::Unclosed: return QStringLiteral("unclosed");
+    case TFindingKind::StrayClose: return QStringLiteral("stray-close");
+    case TFindingKind::MixedFormat: return QStringLiteral("mixed-format");
+    case TFindingKind::CaseClash: return QStringLiteral("case-clash");
+    case TFindingKind::OutsideMainText: return QStringLiteral("outside-main-text");
+    case TFindingKind::EmptyName: return QStringLiteral("empty-name");
+    case TFindingKind::Nested: return QStringLiteral("nested");
     }
     return {};
 }
@@ -97,8 +89,7 @@ QString shown(QString tag)
 
 class TChecker {
 public:
-    TChecker(TWordDocument &document, const QString &lb, const QString &rb)
-        : FDocument(document), FLeft(lb), FRight(rb)
+    TChecker(TWordDocument &document, const QString &lb, const QString &rb) : FDocument(document), FLeft(lb), FRight(rb)
     {
     }
 
@@ -125,9 +116,7 @@ public:
         }
         checkCaseClashes();
         std::stable_sort(FFindings.begin(), FFindings.end(),
-                         [](const TTemplateFinding &a, const TTemplateFinding &b) {
-                             return a.Position < b.Position;
-                         });
+                         [](const TTemplateFinding &a, const TTemplateFinding &b) { return a.Position < b.Position; });
         checkOtherStories();
         return std::move(FFindings);
     }
@@ -196,12 +185,11 @@ private:
     {
         const QString first = raw.mid(outer.Start, outer.End - outer.Start);
         const QString second = raw.mid(inner.Start, inner.End - inner.Start);
-        FFindings.push_back(
-            {TFindingKind::Nested,
-             QStringLiteral("The tags %1 and %2 overlap: brackets inside a tag pair up with the ones "
-                            "around it. A build fills the first and leaves the second as it stands.")
-                 .arg(quoted(shown(first)), quoted(shown(second))),
-             int(inner.Start), int(second.size())});
+        FFindings.push_back({TFindingKind::Nested,
+                             QStringLiteral("The tags %1 and %2 overlap: brackets inside a tag pair up with the ones "
+                                            "around it. A build fills the first and leaves the second as it stands.")
+                                 .arg(quoted(shown(first)), quoted(shown(second))),
+                             int(inner.Start), int(second.size())});
     }
 
     // Where and why the scan stopped, when it stopped before the text ran
@@ -349,15 +337,13 @@ private:
             for (const TPair &pair : pairing.Pairs) {
                 const QString tag = story.Text.mid(pair.Start, pair.End - pair.Start);
                 const QString kind = StoryKindName(story.Kind);
-                const QString where = (kind.startsWith(QLatin1Char('e')) ? QStringLiteral("an ")
-                                                                          : QStringLiteral("a "))
-                    + kind;
+                const QString where =
+                    (kind.startsWith(QLatin1Char('e')) ? QStringLiteral("an ") : QStringLiteral("a ")) + kind;
                 if (!reported.insert(where + QLatin1Char('\n') + tag).second)
                     continue;
                 FFindings.push_back(
                     {TFindingKind::OutsideMainText,
-                     QStringLiteral("The tag %1 is in %2, where tags are not filled.")
-                         .arg(quoted(shown(tag)), where),
+                     QStringLiteral("The tag %1 is in %2, where tags are not filled.").arg(quoted(shown(tag)), where),
                      -1, 0});
             }
         }

@@ -9,8 +9,7 @@ std::unique_ptr<IDocumentBackend> TLoadedTemplate::TakeDocument()
     return Report->WordDoc()->TakeBackend();
 }
 
-TLoadedTemplate LoadTemplate(const QString &fileName, const TTemplateLoadOptions &options,
-                             const TProgressFn &progress)
+TLoadedTemplate LoadTemplate(const QString &fileName, const TTemplateLoadOptions &options, const TProgressFn &progress)
 {
     const auto report = [&](int position) {
         if (progress)

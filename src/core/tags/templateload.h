@@ -29,7 +29,7 @@ struct TTemplateLoadOptions {
 
 struct TTemplateCheckResult {
     std::vector<TTemplateFinding> Findings;
-    QString Text; // the text the findings' positions count in
+    QString Text;      // the text the findings' positions count in
     bool Done = false; // false when the check could not run to its end
 };
 

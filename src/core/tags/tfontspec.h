@@ -6,7 +6,7 @@
 
 // Colours are 0x00BBGGRR (red in the lowest byte), as the word processor keeps them.
 using TColor = quint32;
-inline constexpr TColor clNone = 0x1FFFFFFF;  // no colour at all
+inline constexpr TColor clNone = 0x1FFFFFFF; // no colour at all
 inline constexpr TColor clBlack = 0x00000000;
 inline constexpr TColor clWhite = 0x00FFFFFF;
 

@@ -12,17 +12,14 @@ qsizetype position(const QString &needle, const QString &text)
         return 0;
     // A plain search: QString::indexOf sets up hashing that costs more than
     // searching a tag's few characters.
-    const auto view = [](const QString &s) {
-        return std::u16string_view(QStringView(s).utf16(), size_t(s.size()));
-    };
+    const auto view = [](const QString &s) { return std::u16string_view(QStringView(s).utf16(), size_t(s.size())); };
     const size_t at = view(text).find(view(needle));
     return at == std::u16string_view::npos ? 0 : qsizetype(at) + 1;
 }
 
 } // namespace
 
-QString TWordLabel::DeriveTagName(const QString &text, const QString &leftBracket,
-                                  const QString &rightBracket)
+QString TWordLabel::DeriveTagName(const QString &text, const QString &leftBracket, const QString &rightBracket)
 {
     const qsizetype a = position(leftBracket, text);
     const qsizetype start = a + leftBracket.size();

@@ -10,8 +10,8 @@ class TWordLabel {
 public:
     TFontSpec Font;
     TColor HighlightColor = 0;
-    QString TagText;  // the tag as written, brackets included; its identity (case counts)
-    QString TagName;  // derived from TagText by SetTagText
+    QString TagText; // the tag as written, brackets included; its identity (case counts)
+    QString TagName; // derived from TagText by SetTagText
     int Occurrence = 1;
 
     // Stores the text and derives TagName with the given brackets.
@@ -20,6 +20,5 @@ public:
 
     // The name between the first left bracket and the first "<%" (or, without
     // one, the first right bracket); empty when that span is empty.
-    static QString DeriveTagName(const QString &text, const QString &leftBracket,
-                                 const QString &rightBracket);
+    static QString DeriveTagName(const QString &text, const QString &leftBracket, const QString &rightBracket);
 };

@@ -1,8 +1,8 @@
 #include "core/tags/twordreport.h"
 
+#include "core/docengine/rtf/trtfwriter.h"
 #include "core/docengine/savedocument.h"
 #include "core/docengine/tflowdocument.h"
-#include "core/docengine/rtf/trtfwriter.h"
 #include "core/platform/idesktop.h"
 #include "core/platform/wellformedtext.h"
 #include "core/tags/documentbuild.h"
@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-
 
 #include <algorithm>
 #include <map>
@@ -136,7 +135,9 @@ bool TWordReport::FindLabels(TLabelsList &list, const TBrackets &brackets)
     if (qsizetype(pairs.size()) > kMaxTags)
         throw EWordError(WordConst::ErrBadFile,
                          QStringLiteral("%1: holds %2 tags, more than the %3 a template may have")
-                             .arg(doc.FullName()).arg(pairs.size()).arg(kMaxTags));
+                             .arg(doc.FullName())
+                             .arg(pairs.size())
+                             .arg(kMaxTags));
     for (const TBracketPairing::TPair &pair : pairs) {
         const qsizetype s = pair.Start;
         const QString tag = raw.mid(s, pair.End - s);
@@ -180,8 +181,8 @@ void TWordReport::ReplaceLabel(const TWordLabel &label, const QString &value, bo
     f.Bold = label.Font.Style.testFlag(TFontStyle::Bold);
     f.Italic = label.Font.Style.testFlag(TFontStyle::Italic);
     f.StrikeThrough = label.Font.Style.testFlag(TFontStyle::StrikeOut);
-    f.Underline = label.Font.Style.testFlag(TFontStyle::Underline) ? WordConst::wdUnderlineSingle
-                                                                   : WordConst::wdUnderlineNone;
+    f.Underline =
+        label.Font.Style.testFlag(TFontStyle::Underline) ? WordConst::wdUnderlineSingle : WordConst::wdUnderlineNone;
     // No colour at all is the automatic one (a values file's "auto").
     f.Color = label.Font.Color == clNone ? WordConst::wdColorAutomatic : label.Font.Color;
     f.HighlightColorIndex = ColorToWordColorIndex(label.HighlightColor);
@@ -239,9 +240,7 @@ void TWordReport::flushReplacements()
     };
     std::unordered_map<std::u16string_view, TOccurrences> occurrences;
     QHash<QChar, QList<int>> lengthsByFirst; // distinct tag lengths by first character
-    const auto key = [](QStringView v) {
-        return std::u16string_view(v.utf16(), size_t(v.size()));
-    };
+    const auto key = [](QStringView v) { return std::u16string_view(v.utf16(), size_t(v.size())); };
     for (const TPendingReplace &request : pending) {
         if (!occurrences.try_emplace(key(request.TagText)).second)
             continue;
@@ -357,8 +356,7 @@ void TWordReport::CopyToNewDocument()
     FNewDocumentPath.clear();
 }
 
-QString TWordReport::UniqueOutputPath(const QString &folder, const QString &templateName,
-                                      const QString &extension)
+QString TWordReport::UniqueOutputPath(const QString &folder, const QString &templateName, const QString &extension)
 {
     const QString base = QFileInfo(templateName).completeBaseName() + QLatin1Char(' ')
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
@@ -377,14 +375,12 @@ void TWordReport::SetVisible(bool visible)
     QString path;
     if (FNewDoc && FNewDoc->IsOpen()) {
         if (FNewDocumentPath.isEmpty()) {
-            const QString folder = FTarget.OutputFolder.isEmpty()
-                ? QFileInfo(FTemplateFileName).absolutePath()
-                : FTarget.OutputFolder;
+            const QString folder =
+                FTarget.OutputFolder.isEmpty() ? QFileInfo(FTemplateFileName).absolutePath() : FTarget.OutputFolder;
             if (!QDir().mkpath(folder))
                 throw EWordError(WordConst::ErrWriteFailed,
                                  QStringLiteral("%1: cannot create the output folder").arg(folder));
-            const QString path = UniqueOutputPath(folder, FTemplateFileName,
-                                                  FNewDoc->Backend().NativeExtension());
+            const QString path = UniqueOutputPath(folder, FTemplateFileName, FNewDoc->Backend().NativeExtension());
             RefuseOutputOntoTemplate(path, FTemplateFileName);
             FNewDoc->SaveAs(path, TSaveFormat::Native);
             FNewDocumentPath = path;

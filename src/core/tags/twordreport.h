@@ -80,8 +80,7 @@ public:
 
     // A path in folder for a document named after the template, with the
     // date and time, that does not exist yet.
-    static QString UniqueOutputPath(const QString &folder, const QString &templateName,
-                                    const QString &extension);
+    static QString UniqueOutputPath(const QString &folder, const QString &templateName, const QString &extension);
 
 private:
     struct TPendingReplace {

@@ -1,13 +1,13 @@
-#include "ui/app/appstyle.h"
-#include "ui/app/tfrmmdimain.h"
 #include "core/platform/allocator.h"
 #include "core/platform/datalayout.h"
 #include "core/platform/interruptcleanup.h"
 #include "core/platform/tregistry.h"
+#include "core/support/version.h"
+#include "ui/app/appstyle.h"
+#include "ui/app/tfrmmdimain.h"
 #include "ui/support/qtdesktop.h"
 #include "ui/support/qtprompter.h"
 #include "ui/support/showingerrors.h"
-#include "core/support/version.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,12 +33,13 @@ std::optional<int> answerInfoOption(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         if (arg == "--help" || arg == "-h") {
-            std::printf("Usage: %s [TEMPLATE...]\n"
-                        "Fills document templates with formatted values; opens each TEMPLATE\n"
-                        "given in a page of its own. See quillform(1) and the user guide (F1).\n"
-                        "  --help     print this help and exit\n"
-                        "  --version  print the program's version and exit\n",
-                        argv[0]);
+            std::printf(
+                "Usage: %s [TEMPLATE...]\n"
+                "Fills document templates with formatted values; opens each TEMPLATE\n"
+                "given in a page of its own. See quillform(1) and the user guide (F1).\n"
+                "  --help     print this help and exit\n"
+                "  --version  print the program's version and exit\n",
+                argv[0]);
             return 0;
         }
         if (arg == "--version") {

@@ -1,7 +1,7 @@
 #include "tfrmcolorinput.h"
 
-#include "ui/support/bgrcolor.h"
 #include "core/tags/highlightpalette.h"
+#include "ui/support/bgrcolor.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
@@ -126,8 +126,7 @@ void TfrmColorInput::ClearSwatches()
 void TfrmColorInput::BuildFontPalette()
 {
     const int commandTop = Margin + 3 * SwatchPitchY;
-    connect(AddCommandButton(tr("Other..."), commandTop), &QAbstractButton::clicked, this,
-            &TfrmColorInput::OtherClick);
+    connect(AddCommandButton(tr("Other..."), commandTop), &QAbstractButton::clicked, this, &TfrmColorInput::OtherClick);
     for (int i = 0; i < int(FontPalette.size()); ++i)
         AddSwatch(i, FontPalette[i], Margin + SwatchPitchX * (i % SwatchColumns),
                   Margin + SwatchPitchY * (i / SwatchColumns));
@@ -135,8 +134,7 @@ void TfrmColorInput::BuildFontPalette()
 
 void TfrmColorInput::BuildBackPalette()
 {
-    connect(AddCommandButton(tr("Default..."), Margin), &QAbstractButton::clicked, this,
-            &TfrmColorInput::DefaultClick);
+    connect(AddCommandButton(tr("Default..."), Margin), &QAbstractButton::clicked, this, &TfrmColorInput::DefaultClick);
     int placed = 0;
     // Index 0 means "no highlight"; white would be invisible on the page.
     for (int i = 1; i < int(HighlightPalette.size()); ++i) {

@@ -1,26 +1,26 @@
 #include "ui/app/tfrmmdimain.h"
 
+#include "core/catalog/ttempltreedata.h"
+#include "core/db/tprofilesmanager.h"
+#include "core/db/tsqlitedb.h"
+#include "core/docengine/tlibreofficeconverter.h"
+#include "core/platform/datalayout.h"
+#include "core/platform/idesktop.h"
+#include "core/platform/iprompter.h"
+#include "core/platform/tregistry.h"
+#include "core/settings/tqfoptions.h"
+#include "core/tags/twordlabel.h"
 #include "ui/app/tfontnamecombo.h"
 #include "ui/app/tfontsizebox.h"
 #include "ui/app/tformatcontrols.h"
 #include "ui/app/tfrmcolorinput.h"
 #include "ui/catalog/tcatalogoperations.h"
 #include "ui/catalog/tcatalogtree.h"
-#include "core/catalog/ttempltreedata.h"
-#include "core/db/tprofilesmanager.h"
-#include "core/db/tsqlitedb.h"
-#include "core/platform/datalayout.h"
-#include "core/docengine/tlibreofficeconverter.h"
-#include "core/platform/idesktop.h"
-#include "core/platform/iprompter.h"
-#include "core/platform/tregistry.h"
 #include "ui/profiles/tfrmprofiles.h"
 #include "ui/settings/tfrmoptions.h"
 #include "ui/support/showingerrors.h"
 #include "ui/support/tfrmabout.h"
 #include "ui/support/thelpwindow.h"
-#include "core/settings/tqfoptions.h"
-#include "core/tags/twordlabel.h"
 #include "ui/workpage/tfindingspanel.h"
 #include "ui/workpage/tstringgrid.h"
 #include "ui/workpage/tworkarea.h"
@@ -35,9 +35,9 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QMenuBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -80,21 +80,21 @@ QIcon letterIcon(const QString &letter, const std::function<void(QFont &)> &styl
 
 TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry,
                          const QString &executableFolder, QWidget *parent)
-    : TfrmMDIMain(prompter, desktop, std::move(registry), executableFolder,
-                  QStringLiteral("help/index.html"), QStringLiteral("templates"), parent)
+    : TfrmMDIMain(prompter, desktop, std::move(registry), executableFolder, QStringLiteral("help/index.html"),
+                  QStringLiteral("templates"), parent)
 {
 }
 
 TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, const TDataLayout &layout,
                          std::unique_ptr<TRegistry> registry, QWidget *parent)
-    : TfrmMDIMain(prompter, desktop, std::move(registry), layout.UserFolder, layout.HelpFile(),
-                  layout.CatalogFolder(), parent)
+    : TfrmMDIMain(prompter, desktop, std::move(registry), layout.UserFolder, layout.HelpFile(), layout.CatalogFolder(),
+                  parent)
 {
 }
 
 TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry,
-                         const QString &executableFolder, const QString &helpFile,
-                         const QString &catalogFolder, QWidget *parent)
+                         const QString &executableFolder, const QString &helpFile, const QString &catalogFolder,
+                         QWidget *parent)
     : QMainWindow(parent),
       FPrompter(prompter),
       FDesktop(desktop),
@@ -119,8 +119,8 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     connect(pcWorkPages->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
         // Only the user's choice of a tab syncs the window with that page.
         if (index >= 0 && index != pcWorkPages->currentIndex())
-            QMetaObject::invokeMethod(this, [this] { pcWorkPagesChange(pcWorkPages->currentIndex()); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { pcWorkPagesChange(pcWorkPages->currentIndex()); }, Qt::QueuedConnection);
     });
     connect(pcWorkPages, &QTabWidget::tabCloseRequested, this, &TfrmMDIMain::ClosePage);
     connect(pcWorkPages, &QTabWidget::currentChanged, this, &TfrmMDIMain::updatePageActions);
@@ -212,25 +212,35 @@ void TfrmMDIMain::createActions()
         action->setToolTip(QString()); // hints go to the status bar only
         return action;
     };
-    actionAddTemplate = make(tr("Add &template..."), tr("Add a template file to the selected catalog or folder"), themeIcon("document-new", QStyle::SP_FileIcon));
-    actionAddCatalog = make(tr("Add &catalog"), tr("Add a new folder to the selected catalog or folder"), themeIcon("folder-new", QStyle::SP_FileDialogNewFolder));
-    actionRemove = make(tr("&Remove..."), tr("Remove the selected template or folder"), themeIcon("edit-delete", QStyle::SP_TrashIcon));
-    actionLoadTemplate = make(tr("&Load template"), tr("Open the selected template in a page"), themeIcon("document-open", QStyle::SP_DialogOpenButton));
+    actionAddTemplate = make(tr("Add &template..."), tr("Add a template file to the selected catalog or folder"),
+                             themeIcon("document-new", QStyle::SP_FileIcon));
+    actionAddCatalog = make(tr("Add &catalog"), tr("Add a new folder to the selected catalog or folder"),
+                            themeIcon("folder-new", QStyle::SP_FileDialogNewFolder));
+    actionRemove = make(tr("&Remove..."), tr("Remove the selected template or folder"),
+                        themeIcon("edit-delete", QStyle::SP_TrashIcon));
+    actionLoadTemplate = make(tr("&Load template"), tr("Open the selected template in a page"),
+                              themeIcon("document-open", QStyle::SP_DialogOpenButton));
     actionLoadTemplateFrom = make(tr("&Open..."), tr("Load template from any location"),
                                   themeIcon("document-open-folder", QStyle::SP_DirOpenIcon));
-    actionEditTemplate = make(tr("&Edit template"), tr("Open the selected template in its office application to change it"), themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
+    actionEditTemplate =
+        make(tr("&Edit template"), tr("Open the selected template in its office application to change it"),
+             themeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
     actionRename = make(tr("Re&name"), tr("Rename the selected template or folder"));
     actionRename->setShortcut(Qt::Key_F2);
     actionCheckTemplate = make(tr("&Check template"), tr("Show what the template check found in the open template"));
     actionMoveTo = make(tr("&Move to..."), tr("Move the selected template or folder to another catalog or folder"));
-    actAutoFill = make(tr("&Auto Fill"), tr("Fill the values from the selected profile"), themeIcon("edit-paste", QStyle::SP_ArrowDown));
-    actionBuild = make(tr("&Build"), tr("Build the document from the values"), themeIcon("system-run", QStyle::SP_MediaPlay));
+    actAutoFill = make(tr("&Auto Fill"), tr("Fill the values from the selected profile"),
+                       themeIcon("edit-paste", QStyle::SP_ArrowDown));
+    actionBuild =
+        make(tr("&Build"), tr("Build the document from the values"), themeIcon("system-run", QStyle::SP_MediaPlay));
     actionBuildFromTable = make(tr("Build from &table..."), tr("Build one document per row of a table or per profile"),
                                 themeIcon("x-office-spreadsheet", QStyle::SP_FileDialogListView));
-    actionExportTags = make(tr("E&xport tags..."), tr("Save the tag names as a CSV header, or with their values and formatting as JSON"),
+    actionExportTags = make(tr("E&xport tags..."),
+                            tr("Save the tag names as a CSV header, or with their values and formatting as JSON"),
                             themeIcon("document-save-as", QStyle::SP_DialogSaveButton));
-    actionSaveValues = make(tr("&Save values..."), tr("Save the values typed and their formatting to finish or build later"),
-                            themeIcon("document-save", QStyle::SP_DialogSaveButton));
+    actionSaveValues =
+        make(tr("&Save values..."), tr("Save the values typed and their formatting to finish or build later"),
+             themeIcon("document-save", QStyle::SP_DialogSaveButton));
     actionOpenValues = make(tr("Open &values..."), tr("Fill the page from a saved values file"),
                             themeIcon("document-revert", QStyle::SP_DialogOpenButton));
     actEditProfiles = make(tr("Edit &profiles..."), tr("Edit the profiles that Auto Fill takes values from"));
@@ -255,12 +265,17 @@ void TfrmMDIMain::createActions()
     actionUndo->setEnabled(false);
     actionBold = make(QString(), tr("Bold"), letterIcon(QStringLiteral("B"), [](QFont &f) { f.setBold(true); }));
     actionItalic = make(QString(), tr("Italic"), letterIcon(QStringLiteral("I"), [](QFont &f) { f.setItalic(true); }));
-    actionUnderline = make(QString(), tr("Underline"), letterIcon(QStringLiteral("U"), [](QFont &f) { f.setUnderline(true); }));
-    actionStrike = make(QString(), tr("Strike"), letterIcon(QStringLiteral("S"), [](QFont &f) { f.setStrikeOut(true); }));
+    actionUnderline =
+        make(QString(), tr("Underline"), letterIcon(QStringLiteral("U"), [](QFont &f) { f.setUnderline(true); }));
+    actionStrike =
+        make(QString(), tr("Strike"), letterIcon(QStringLiteral("S"), [](QFont &f) { f.setStrikeOut(true); }));
     actionFontColor = make(QString(), tr("Choose font color"),
-                           letterIcon(QStringLiteral("A"), [](QFont &) {}, QColor(0xC0, 0x00, 0x00)));
-    actionBackGraundColor = make(QString(), tr("Choose background color"),
-                                 letterIcon(QStringLiteral("ab"), [](QFont &f) { f.setPixelSize(18); }, QColor(0xFF, 0xE0, 0x00)));
+                           letterIcon(
+                               QStringLiteral("A"), [](QFont &) {}, QColor(0xC0, 0x00, 0x00)));
+    actionBackGraundColor =
+        make(QString(), tr("Choose background color"),
+             letterIcon(
+                 QStringLiteral("ab"), [](QFont &f) { f.setPixelSize(18); }, QColor(0xFF, 0xE0, 0x00)));
     for (QAction *a : {actionBold, actionItalic, actionUnderline, actionStrike})
         a->setCheckable(true);
     // The toolbar keeps its short words; the menus name the command in full.
@@ -289,20 +304,40 @@ void TfrmMDIMain::createActions()
     }
     // A name for each, so that the actions can be found (and tested) by name.
     const std::pair<QAction *, const char *> names[] = {
-        {actionAddTemplate, "actionAddTemplate"}, {actionAddCatalog, "actionAddCatalog"},
-        {actionRemove, "actionRemove"}, {actionLoadTemplate, "actionLoadTemplate"},
-        {actionLoadTemplateFrom, "actionLoadTemplateFrom"}, {actionEditTemplate, "actionEditTemplate"},
-        {actionRename, "actionRename"}, {actionMoveTo, "actionMoveTo"}, {actionCheckTemplate, "actionCheckTemplate"},
-        {actAutoFill, "actAutoFill"}, {actionBuild, "actionBuild"}, {actEditProfiles, "actEditProfiles"},
-        {actionBuildFromTable, "actionBuildFromTable"}, {actionExportTags, "actionExportTags"},
-        {actionSaveValues, "actionSaveValues"}, {actionOpenValues, "actionOpenValues"},
-        {actionOptions, "actionOptions"}, {actionHelp, "actionHelp"}, {actionAbout, "actionAbout"},
-        {actionClosePage, "actionClosePage"}, {actionCloseAllPage, "actionCloseAllPage"},
-        {actionClose, "actionClose"}, {actMergeLabels, "actMergeLabels"}, {actShowValues, "actShowValues"},
+        {actionAddTemplate, "actionAddTemplate"},
+        {actionAddCatalog, "actionAddCatalog"},
+        {actionRemove, "actionRemove"},
+        {actionLoadTemplate, "actionLoadTemplate"},
+        {actionLoadTemplateFrom, "actionLoadTemplateFrom"},
+        {actionEditTemplate, "actionEditTemplate"},
+        {actionRename, "actionRename"},
+        {actionMoveTo, "actionMoveTo"},
+        {actionCheckTemplate, "actionCheckTemplate"},
+        {actAutoFill, "actAutoFill"},
+        {actionBuild, "actionBuild"},
+        {actEditProfiles, "actEditProfiles"},
+        {actionBuildFromTable, "actionBuildFromTable"},
+        {actionExportTags, "actionExportTags"},
+        {actionSaveValues, "actionSaveValues"},
+        {actionOpenValues, "actionOpenValues"},
+        {actionOptions, "actionOptions"},
+        {actionHelp, "actionHelp"},
+        {actionAbout, "actionAbout"},
+        {actionClosePage, "actionClosePage"},
+        {actionCloseAllPage, "actionCloseAllPage"},
+        {actionClose, "actionClose"},
+        {actMergeLabels, "actMergeLabels"},
+        {actShowValues, "actShowValues"},
         {actionLBLPrev, "actionLBLPrev"},
-        {actionLBLNext, "actionLBLNext"}, {actionClearLabel, "actionClearLabel"}, {actionUndo, "actionUndo"}, {actionBold, "actionBold"},
-        {actionItalic, "actionItalic"}, {actionUnderline, "actionUnderline"}, {actionStrike, "actionStrike"},
-        {actionFontColor, "actionFontColor"}, {actionBackGraundColor, "actionBackGraundColor"},
+        {actionLBLNext, "actionLBLNext"},
+        {actionClearLabel, "actionClearLabel"},
+        {actionUndo, "actionUndo"},
+        {actionBold, "actionBold"},
+        {actionItalic, "actionItalic"},
+        {actionUnderline, "actionUnderline"},
+        {actionStrike, "actionStrike"},
+        {actionFontColor, "actionFontColor"},
+        {actionBackGraundColor, "actionBackGraundColor"},
     };
     for (const auto &[action, name] : names)
         action->setObjectName(QString::fromLatin1(name));
@@ -343,13 +378,11 @@ void TfrmMDIMain::createActions()
     connect(actionItalic, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagItalic); });
     connect(actionUnderline, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagUnderline); });
     connect(actionStrike, &QAction::triggered, this, [this] { toggleStyle(&TWorkPage::ToggleTagStrikeOut); });
-    connect(actMergeLabels, &QAction::triggered, this, [this](bool checked) {
-        withPage([checked](TWorkPage &p) { p.SetMergeTags(checked); });
-    });
+    connect(actMergeLabels, &QAction::triggered, this,
+            [this](bool checked) { withPage([checked](TWorkPage &p) { p.SetMergeTags(checked); }); });
     // One switch for the window: each page follows it when it is shown.
-    connect(actShowValues, &QAction::toggled, this, [this](bool checked) {
-        withPage([checked](TWorkPage &p) { p.SetShowValues(checked); });
-    });
+    connect(actShowValues, &QAction::toggled, this,
+            [this](bool checked) { withPage([checked](TWorkPage &p) { p.SetShowValues(checked); }); });
     connect(actionClosePage, &QAction::triggered, this, [this] { ClosePage(pcWorkPages->currentIndex()); });
     connect(actionCloseAllPage, &QAction::triggered, this, &TfrmMDIMain::CloseAllPages);
     connect(actionClose, &QAction::triggered, this, &QWidget::close);
@@ -473,9 +506,8 @@ void TfrmMDIMain::createToolBars()
     actFontSize->setObjectName(QStringLiteral("actFontSize"));
     actFontSize->setMinimumWidth(37);
     ToolBar2->addWidget(actFontSize);
-    connect(actFontName, &TFontNameCombo::FontNameChosen, this, [this](const QString &name) {
-        withPage([&name](TWorkPage &p) { p.SetTagFontName(name); });
-    });
+    connect(actFontName, &TFontNameCombo::FontNameChosen, this,
+            [this](const QString &name) { withPage([&name](TWorkPage &p) { p.SetTagFontName(name); }); });
     connect(actFontSize, &TFontSizeBox::SizeChosen, this, [this](double size) {
         if (FApplyFormat)
             withPage([size](TWorkPage &p) { p.SetTagFontSize(size); });
@@ -609,8 +641,8 @@ void TfrmMDIMain::OpenTemplate(const QString &path)
     connect(page, &TWorkPage::NextTagRequested, actionLBLNext, &QAction::trigger);
     connect(page, &TWorkPage::OnDocumentBuilt, this,
             [this](TWorkPage *, const QString &built, bool) { onDocumentBuilt(built); });
-    const int index = pcWorkPages->addTab(page, themeIcon("x-office-document", QStyle::SP_FileIcon),
-                                          QFileInfo(path).fileName());
+    const int index =
+        pcWorkPages->addTab(page, themeIcon("x-office-document", QStyle::SP_FileIcon), QFileInfo(path).fileName());
     pcWorkPages->setCurrentIndex(index);
     actionClosePage->setEnabled(false);
     actionCloseAllPage->setEnabled(false);
@@ -644,8 +676,8 @@ void TfrmMDIMain::updatePageActions()
     FWorkStack->setCurrentWidget(pcWorkPages->count() > 0 ? static_cast<QWidget *>(pcWorkPages) : EmptyWorkHint);
     TWorkPage *page = CurrentWorkPage();
     const bool open = page && !page->IsBusy() && page->HasTemplate();
-    for (QAction *a : {actionBuild, actAutoFill, actionCheckTemplate, actionLBLPrev, actionLBLNext, actionClearLabel, actionBold,
-                       actionItalic, actionUnderline, actionStrike, actionFontColor, actionBackGraundColor})
+    for (QAction *a : {actionBuild, actAutoFill, actionCheckTemplate, actionLBLPrev, actionLBLNext, actionClearLabel,
+                       actionBold, actionItalic, actionUnderline, actionStrike, actionFontColor, actionBackGraundColor})
         a->setEnabled(open);
     actionUndo->setEnabled(open && page->CanUndoClearValues());
     const bool ready = open && page->HasTags();
@@ -725,12 +757,9 @@ bool TfrmMDIMain::mayClosePage(TWorkPage *page)
     const QString name = pcWorkPages->tabText(pcWorkPages->currentIndex());
     switch (FPrompter.askYesNoCancel(
         AppTitle, tr("The values typed in %1 were neither built nor saved. Save them before closing?").arg(name))) {
-    case TPromptAnswer::No:
-        return true;
-    case TPromptAnswer::Cancel:
-        return false;
-    case TPromptAnswer::Yes:
-        break;
+    case TPromptAnswer::No: return true;
+    case TPromptAnswer::Cancel: return false;
+    case TPromptAnswer::Yes: break;
     }
     try {
         return page->SaveValues();
@@ -752,8 +781,7 @@ void TfrmMDIMain::CloseAllPages()
 
 void TfrmMDIMain::LoadTemplateFromFile()
 {
-    const std::optional<QString> path =
-        FPrompter.chooseOpenFile(TCatalogOperations::TemplateFilter);
+    const std::optional<QString> path = FPrompter.chooseOpenFile(TCatalogOperations::TemplateFilter);
     if (!path)
         return;
     OpenTemplate(*path);

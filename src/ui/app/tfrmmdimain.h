@@ -138,8 +138,8 @@ protected:
 
 private:
     TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr<TRegistry> registry,
-                const QString &executableFolder, const QString &helpFile,
-                const QString &catalogFolder, QWidget *parent);
+                const QString &executableFolder, const QString &helpFile, const QString &catalogFolder,
+                QWidget *parent);
     void createActions();
     void createMenus();
     void createToolBars();

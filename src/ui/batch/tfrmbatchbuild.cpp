@@ -7,10 +7,10 @@
 #include "core/platform/idesktop.h"
 #include "core/platform/iprompter.h"
 #include "core/settings/tqfoptions.h"
-#include "ui/support/showingerrors.h"
 #include "core/tags/tagvalues.h"
 #include "core/tags/tlabelslist.h"
 #include "core/tags/twordlabel.h"
+#include "ui/support/showingerrors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -133,8 +133,9 @@ TfrmBatchBuild::TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFo
     setItemEnabled(cbFormat, 2, libreOffice);
     setItemEnabled(cbFormat, 3, libreOffice);
     if (!libreOffice)
-        lblFormatNote->setText(tr("PDF and ODT need LibreOffice, which is not installed "
-                                  "(on Debian: libreoffice-writer-nogui)."));
+        lblFormatNote->setText(
+            tr("PDF and ODT need LibreOffice, which is not installed "
+               "(on Debian: libreoffice-writer-nogui)."));
     lblFormatNote->setVisible(!libreOffice);
     cbFormat->setCurrentIndex(rtfTemplate ? 1 : 0);
 

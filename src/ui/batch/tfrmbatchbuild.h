@@ -32,8 +32,8 @@ public:
     // options keeps the dialog's choices for the next time (nothing is kept
     // without it).
     TfrmBatchBuild(IPrompter &prompter, IDesktop *desktop, IOutputFolder &folder, TBatchJob job,
-                   const QStringList &tagNames, TSQLiteDB *database, const QString &outputFolder,
-                   TQFOptions *options, QWidget *parent = nullptr);
+                   const QStringList &tagNames, TSQLiteDB *database, const QString &outputFolder, TQFOptions *options,
+                   QWidget *parent = nullptr);
     ~TfrmBatchBuild() override;
 
     // Runs the batch with what the dialog holds; errors that stop it before

@@ -2,12 +2,12 @@
 
 #include "core/catalog/catalogfiles.h"
 #include "core/catalog/catalogoperations.h"
-#include "ui/catalog/tcatalogtree.h"
-#include "ui/catalog/itrashcan.h"
 #include "core/catalog/tdiskfileoperations.h"
 #include "core/platform/idesktop.h"
 #include "core/platform/iprompter.h"
 #include "core/settings/tqfoptions.h"
+#include "ui/catalog/itrashcan.h"
+#include "ui/catalog/tcatalogtree.h"
 #include "ui/support/showingerrors.h"
 
 #include <QCoreApplication>
@@ -98,8 +98,7 @@ TCatalogTreeItem *TCatalogOperations::selectedOrTopNode()
     return top;
 }
 
-void TCatalogOperations::removeSiblingNamed(QTreeWidgetItem *parent, const QString &name,
-                                            const QTreeWidgetItem *keep)
+void TCatalogOperations::removeSiblingNamed(QTreeWidgetItem *parent, const QString &name, const QTreeWidgetItem *keep)
 {
     // The entry it showed was replaced on disk.
     for (int i = parent->childCount() - 1; i >= 0; --i) {
@@ -124,8 +123,7 @@ void TCatalogOperations::AddTemplateFile()
             return false;
         const QString path = target->Data().Path;
         const QString folder = IsDirectoryPath(path) ? WithTrailingSeparator(path) : FolderPart(path);
-        if (ResolveTemplateNameConflict(FPrompter, FFiles, folder, name, FileExtension(name))
-            == TPromptAnswer::Cancel)
+        if (ResolveTemplateNameConflict(FPrompter, FFiles, folder, name, FileExtension(name)) == TPromptAnswer::Cancel)
             return false;
         if (!CopyTemplateFile(FFiles, source, folder + name)) {
             FPrompter.showError(CatalogTexts::FailedCopy.arg(source));
@@ -209,9 +207,8 @@ bool TCatalogOperations::discard(const QString &path, bool folder, const QString
         return true;
     // No trash on this file system (or none at all): deleting is final, so
     // the user says so first.
-    const QString question = folder
-        ? tr("There is no trash for %1. Delete the catalog and everything in it for good?")
-        : tr("There is no trash for %1. Delete the template for good?");
+    const QString question = folder ? tr("There is no trash for %1. Delete the catalog and everything in it for good?")
+                                    : tr("There is no trash for %1. Delete the template for good?");
     if (!FPrompter.confirmYesCancel(QCoreApplication::applicationName(), question.arg(shownName)))
         return false;
     if (folder)
@@ -250,8 +247,8 @@ bool TCatalogOperations::RenameNode(TCatalogTreeItem *node, const QString &text)
             name += QLatin1Char('.') + QFileInfo(path).suffix();
         if (name == node->text(0))
             return false;
-        const TTransferResult result = TransferCatalogEntry(FPrompter, FFiles, TTransferKind::Rename, path,
-                                                            FolderPart(path), name);
+        const TTransferResult result =
+            TransferCatalogEntry(FPrompter, FFiles, TTransferKind::Rename, path, FolderPart(path), name);
         if (result.Status != TTransferStatus::Done)
             return false;
         if (result.Replaced && node->parent())
@@ -266,13 +263,12 @@ bool TCatalogOperations::RenameNode(TCatalogTreeItem *node, const QString &text)
 bool TCatalogOperations::MoveNode(TCatalogTreeItem *node, TCatalogTreeItem *drop)
 {
     return guarded([&] {
-        if (!node || !drop || !node->parent() || drop == node || drop == node->parent()
-            || drop->Data().IsTemplate)
+        if (!node || !drop || !node->parent() || drop == node || drop == node->parent() || drop->Data().IsTemplate)
             return false;
         const QString source = node->Data().Path;
-        const TTransferResult result = TransferCatalogEntry(
-            FPrompter, FFiles, TTransferKind::Move, source, WithTrailingSeparator(drop->Data().Path),
-            node->Data().Name);
+        const TTransferResult result =
+            TransferCatalogEntry(FPrompter, FFiles, TTransferKind::Move, source,
+                                 WithTrailingSeparator(drop->Data().Path), node->Data().Name);
         if (result.Status != TTransferStatus::Done)
             return false;
         if (result.Replaced)

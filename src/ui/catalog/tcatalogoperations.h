@@ -25,17 +25,15 @@ class TCatalogOperations : public QObject {
 public:
     // files: the file work, the disk when null; trash: where removed entries
     // go, the desktop's trash when null. All must outlive this object.
-    TCatalogOperations(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop,
-                       IFileOperations *files = nullptr, QObject *parent = nullptr,
-                       ITrashCan *trash = nullptr);
+    TCatalogOperations(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop, IFileOperations *files = nullptr,
+                       QObject *parent = nullptr, ITrashCan *trash = nullptr);
     ~TCatalogOperations() override;
 
     // Where removing a catalog's root unregisters it; the main window's
     // options once they are read, null before.
     void SetOptions(TQFOptions *options) { FOptions = options; }
 
-    static inline const QString TemplateFilter =
-        QStringLiteral("Templates (*.doc *.docx *.rtf)");
+    static inline const QString TemplateFilter = QStringLiteral("Templates (*.doc *.docx *.rtf)");
 
 public slots:
     void AddTemplateFile();

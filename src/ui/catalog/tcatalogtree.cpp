@@ -24,8 +24,7 @@ constexpr int TreeIndent = 19;
 // Repainting is off while nodes come and go and back on on every path.
 class TUpdatesSuspended {
 public:
-    explicit TUpdatesSuspended(QWidget *widget)
-        : FWidget(widget), FWasEnabled(widget->updatesEnabled())
+    explicit TUpdatesSuspended(QWidget *widget) : FWidget(widget), FWasEnabled(widget->updatesEnabled())
     {
         FWidget->setUpdatesEnabled(false);
     }
@@ -85,8 +84,7 @@ void trigger(QAction *action)
 
 } // namespace
 
-TCatalogTreeItem::TCatalogTreeItem(const TTemplTreeData &data)
-    : QTreeWidgetItem(ItemType)
+TCatalogTreeItem::TCatalogTreeItem(const TTemplTreeData &data) : QTreeWidgetItem(ItemType)
 {
     // Labels are edited in place; committing one renames the entry.
     setFlags(flags() | Qt::ItemIsEditable);
@@ -125,8 +123,7 @@ TCatalogNodeKind TCatalogTreeItem::Kind() const
     return parent() ? TCatalogNodeKind::Folder : TCatalogNodeKind::Root;
 }
 
-TCatalogTree::TCatalogTree(QWidget *parent)
-    : QTreeWidget(parent)
+TCatalogTree::TCatalogTree(QWidget *parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("TemplsTree"));
     setColumnCount(1);
@@ -182,22 +179,22 @@ void TCatalogTree::createPopupMenu()
     };
     Addtemplate1 = item(QStringLiteral("Add &template..."), QStringLiteral("Add template in catalog"),
                         &TCatalogActions::AddTemplate);
-    Addcatalog1 = item(QStringLiteral("Add &catalog"), QStringLiteral("Add new catalog"),
-                       &TCatalogActions::AddCatalog);
+    Addcatalog1 = item(QStringLiteral("Add &catalog"), QStringLiteral("Add new catalog"), &TCatalogActions::AddCatalog);
     Remove1 = item(QStringLiteral("&Remove..."), QStringLiteral("Remove catalog"), &TCatalogActions::Remove);
     FPopupMenu1->addSeparator();
-    Loadtemplate1 = item(QStringLiteral("&Load template"), QStringLiteral("Load template"),
-                         &TCatalogActions::LoadTemplate);
+    Loadtemplate1 =
+        item(QStringLiteral("&Load template"), QStringLiteral("Load template"), &TCatalogActions::LoadTemplate);
     Loadtemplatefrom1 = item(QStringLiteral("Load template &from..."),
-                             QStringLiteral("Load template from any location"),
-                             &TCatalogActions::LoadTemplateFrom);
-    Edittemplate1 = item(QStringLiteral("&Edit template"), QStringLiteral("Edit template"),
-                         &TCatalogActions::EditTemplate);
+                             QStringLiteral("Load template from any location"), &TCatalogActions::LoadTemplateFrom);
+    Edittemplate1 =
+        item(QStringLiteral("&Edit template"), QStringLiteral("Edit template"), &TCatalogActions::EditTemplate);
     Delete1 = item(QStringLiteral("&Delete..."), QStringLiteral("Delete template"), &TCatalogActions::Remove);
     FPopupMenu1->addSeparator();
-    Rename1 = item(QStringLiteral("Re&name"), QStringLiteral("Rename the template or folder"), &TCatalogActions::Rename);
-    MoveTo1 = item(QStringLiteral("&Move to..."), QStringLiteral("Move the template or folder to another catalog or folder"),
-                   &TCatalogActions::MoveTo);
+    Rename1 =
+        item(QStringLiteral("Re&name"), QStringLiteral("Rename the template or folder"), &TCatalogActions::Rename);
+    MoveTo1 =
+        item(QStringLiteral("&Move to..."), QStringLiteral("Move the template or folder to another catalog or folder"),
+             &TCatalogActions::MoveTo);
 }
 
 void TCatalogTree::SetActions(const TCatalogActions &actions)
@@ -269,8 +266,7 @@ TCatalogTreeItem *TCatalogTree::AddNode(QTreeWidgetItem *parent, const TTemplTre
 
 TCatalogTreeItem *TCatalogTree::CatalogItem(QTreeWidgetItem *node)
 {
-    return node && node->type() == TCatalogTreeItem::ItemType ? static_cast<TCatalogTreeItem *>(node)
-                                                              : nullptr;
+    return node && node->type() == TCatalogTreeItem::ItemType ? static_cast<TCatalogTreeItem *>(node) : nullptr;
 }
 
 const TTemplTreeData *TCatalogTree::NodeData(QTreeWidgetItem *node)
@@ -306,9 +302,12 @@ TCatalogActionState TCatalogTree::ActionStateFor(QTreeWidgetItem *node)
 void TCatalogTree::applyActionState(const TCatalogActionState &state)
 {
     const std::pair<QAction *, bool> actions[] = {
-        {FActions.AddTemplate, state.AddTemplate},   {FActions.AddCatalog, state.AddCatalog},
-        {FActions.Remove, state.Remove},             {FActions.LoadTemplate, state.LoadTemplate},
-        {FActions.LoadTemplateFrom, state.LoadTemplateFrom}, {FActions.EditTemplate, state.EditTemplate},
+        {FActions.AddTemplate, state.AddTemplate},
+        {FActions.AddCatalog, state.AddCatalog},
+        {FActions.Remove, state.Remove},
+        {FActions.LoadTemplate, state.LoadTemplate},
+        {FActions.LoadTemplateFrom, state.LoadTemplateFrom},
+        {FActions.EditTemplate, state.EditTemplate},
     };
     for (const auto &[action, enabled] : actions)
         if (action)
@@ -356,8 +355,8 @@ bool TCatalogTree::PreparePopupMenu(const QPoint &viewportPos)
     if (!node)
         return false;
     setCurrentItem(node);
-    const QList<QAction *> items{Addtemplate1, Addcatalog1, Remove1, Loadtemplate1,
-                                 Loadtemplatefrom1, Edittemplate1, Delete1, Rename1, MoveTo1};
+    const QList<QAction *> items{Addtemplate1,  Addcatalog1, Remove1, Loadtemplate1, Loadtemplatefrom1,
+                                 Edittemplate1, Delete1,     Rename1, MoveTo1};
     for (QAction *action : items)
         action->setEnabled(true);
     const TCatalogTreeItem *item = CatalogItem(node);
@@ -421,8 +420,7 @@ void TCatalogTree::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    const bool ctrlLeft = event->button() == Qt::LeftButton
-        && event->modifiers().testFlag(Qt::ControlModifier);
+    const bool ctrlLeft = event->button() == Qt::LeftButton && event->modifiers().testFlag(Qt::ControlModifier);
     if (ctrlLeft && visualItemRect(node).contains(pos)) {
         // The view would toggle the selection off on a Ctrl click; here a
         // Ctrl press picks the node up to be moved.
@@ -441,8 +439,7 @@ void TCatalogTree::mouseMoveEvent(QMouseEvent *event)
 {
     if (FDragPending && event->buttons().testFlag(Qt::LeftButton)) {
         event->accept();
-        if ((event->position().toPoint() - FDragStart).manhattanLength()
-            >= QApplication::startDragDistance()) {
+        if ((event->position().toPoint() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
             FDragPending = false;
             startNodeDrag();
         }
@@ -475,8 +472,8 @@ bool TCatalogTree::CanDropOn(QTreeWidgetItem *drop) const
 {
     const TCatalogTreeItem *dragged = DragNode();
     const TTemplTreeData *target = NodeData(drop);
-    return dragged && dragged->parent() && target && !target->IsTemplate && drop != dragged
-        && drop != dragged->parent() && !isDescendant(drop, dragged);
+    return dragged && dragged->parent() && target && !target->IsTemplate && drop != dragged && drop != dragged->parent()
+        && !isDescendant(drop, dragged);
 }
 
 bool TCatalogTree::acceptsNodeDrag(const QDropEvent *event) const

@@ -28,7 +28,7 @@ struct TCatalogActionState {
 struct TCatalogActions {
     QAction *AddTemplate = nullptr;
     QAction *AddCatalog = nullptr;
-    QAction *Remove = nullptr;       // also run by the menu's "Delete"
+    QAction *Remove = nullptr; // also run by the menu's "Delete"
     QAction *LoadTemplate = nullptr;
     QAction *LoadTemplateFrom = nullptr;
     QAction *EditTemplate = nullptr;

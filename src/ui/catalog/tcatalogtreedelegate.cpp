@@ -20,8 +20,7 @@ const QList<QIcon> &icons()
 
 } // namespace
 
-void TCatalogTreeDelegate::initStyleOption(QStyleOptionViewItem *option,
-                                           const QModelIndex &index) const
+void TCatalogTreeDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant image = index.data(TCatalogTreeItem::ImageRole);
@@ -40,6 +39,5 @@ void TCatalogTreeDelegate::initStyleOption(QStyleOptionViewItem *option,
 
     const bool isTemplate = index.data(TCatalogTreeItem::IsTemplateRole).toBool();
     option->font.setBold(!isTemplate);
-    option->palette.setColor(QPalette::Text, isTemplate ? option->palette.color(QPalette::WindowText)
-                                                        : CatalogColor);
+    option->palette.setColor(QPalette::Text, isTemplate ? option->palette.color(QPalette::WindowText) : CatalogColor);
 }

@@ -73,7 +73,6 @@ QPixmap document(bool selected)
 
 const QList<QPixmap> &TemplTreeImList()
 {
-    static const QList<QPixmap> images{folder(false), folder(true), blank(), blank(),
-                                       document(false), document(true)};
+    static const QList<QPixmap> images{folder(false), folder(true), blank(), blank(), document(false), document(true)};
     return images;
 }

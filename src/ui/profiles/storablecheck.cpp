@@ -40,9 +40,8 @@ bool ConfirmStorable(IPrompter &prompter, const QString &caption, const QStringL
     }
     if (characters.isEmpty())
         return true;
-    return prompter.confirm(
-        caption,
-        QStringLiteral("The profile database cannot store these characters; they would be saved "
-                       "as \"?\":\n%1\n\nSave anyway?")
-            .arg(describe(characters)));
+    return prompter.confirm(caption,
+                            QStringLiteral("The profile database cannot store these characters; they would be saved "
+                                           "as \"?\":\n%1\n\nSave anyway?")
+                                .arg(describe(characters)));
 }

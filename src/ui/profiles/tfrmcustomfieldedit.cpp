@@ -7,8 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TfrmCustomFieldEdit::TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter)
-    : TTwoFieldDialog(parent, prompter)
+TfrmCustomFieldEdit::TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter) : TTwoFieldDialog(parent, prompter)
 {
     setObjectName(QStringLiteral("frmCustomFieldEdit"));
     setWindowTitle(tr("Custom Field Edit"));
@@ -21,9 +20,9 @@ TfrmCustomFieldEdit::TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter)
     edtTagValue->setObjectName(QStringLiteral("edtTagValue"));
     ProfileStyle::styleEdit(edtTagName);
     ProfileStyle::styleEdit(edtTagValue);
-    const QList<QLabel *> labels = layOut({tr("Tag name"), edtTagName}, {tr("Tag value"), edtTagValue},
-                                          TCaptions::Labels, {tr("Save"), QStringLiteral("btnSave")},
-                                          {tr("Cancel"), QStringLiteral("btnCancel")});
+    const QList<QLabel *> labels =
+        layOut({tr("Tag name"), edtTagName}, {tr("Tag value"), edtTagValue}, TCaptions::Labels,
+               {tr("Save"), QStringLiteral("btnSave")}, {tr("Cancel"), QStringLiteral("btnCancel")});
     for (QLabel *label : labels)
         ProfileStyle::styleLabel(label);
     btnSave = btnAccept();

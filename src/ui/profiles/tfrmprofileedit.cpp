@@ -8,8 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-TfrmProfileEdit::TfrmProfileEdit(QWidget *parent, IPrompter &prompter)
-    : TTwoFieldDialog(parent, prompter)
+TfrmProfileEdit::TfrmProfileEdit(QWidget *parent, IPrompter &prompter) : TTwoFieldDialog(parent, prompter)
 {
     setObjectName(QStringLiteral("frmProfileEdit"));
     setWindowTitle(tr("Profile Edit"));
@@ -25,10 +24,9 @@ TfrmProfileEdit::TfrmProfileEdit(QWidget *parent, IPrompter &prompter)
     mmProfileDescr->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ProfileStyle::styleEdit(edtProfileName);
     ProfileStyle::styleEdit(mmProfileDescr);
-    const QList<QLabel *> labels = layOut({tr("Profile name"), edtProfileName},
-                                          {tr("Description"), mmProfileDescr, 1}, TCaptions::Labels,
-                                          {tr("Save"), QStringLiteral("btnSave")},
-                                          {tr("Cancel"), QStringLiteral("btnCancel")});
+    const QList<QLabel *> labels =
+        layOut({tr("Profile name"), edtProfileName}, {tr("Description"), mmProfileDescr, 1}, TCaptions::Labels,
+               {tr("Save"), QStringLiteral("btnSave")}, {tr("Cancel"), QStringLiteral("btnCancel")});
     for (QLabel *label : labels)
         ProfileStyle::styleLabel(label);
     btnSave = btnAccept();

@@ -40,13 +40,20 @@ struct TAutoFillControl {
 
 // In the order the page shows them and the load step looks them up.
 constexpr TAutoFillControl AutoFillControlList[] = {
-    {"edFirstName", "First Name", false},   {"edLastName", "Last Name", false},
-    {"edJobTitle", "Job Title", false},     {"edCompany", "Company", false},
-    {"edCountry", "Country", false},        {"edState", "State/Province", false},
-    {"edCity", "City", false},              {"edAddress", "Address", true},
-    {"edZip", "ZIP/Postal Code", false},    {"edPhone", "Phone", false},
-    {"edPhoneExt", "Ext", false},           {"edFax", "Fax", false},
-    {"edEmail", "Email", false},            {"edWebsiteURL", "Website URL", false},
+    {"edFirstName", "First Name", false},
+    {"edLastName", "Last Name", false},
+    {"edJobTitle", "Job Title", false},
+    {"edCompany", "Company", false},
+    {"edCountry", "Country", false},
+    {"edState", "State/Province", false},
+    {"edCity", "City", false},
+    {"edAddress", "Address", true},
+    {"edZip", "ZIP/Postal Code", false},
+    {"edPhone", "Phone", false},
+    {"edPhoneExt", "Ext", false},
+    {"edFax", "Fax", false},
+    {"edEmail", "Email", false},
+    {"edWebsiteURL", "Website URL", false},
 };
 
 QString controlText(const QWidget *control)
@@ -114,8 +121,9 @@ void TfrmProfiles::Execute(QWidget *parent, TSQLiteDB &db, IPrompter &prompter)
 }
 
 TfrmProfiles::TfrmProfiles(QWidget *parent, TSQLiteDB &db, IPrompter &prompter)
-    : QDialog(parent), FDb(db), FManager(db), FPrompter(prompter),
-      FRunDialog([](QDialog &dialog) { return dialog.exec(); })
+    : QDialog(parent), FDb(db), FManager(db), FPrompter(prompter), FRunDialog([](QDialog &dialog) {
+          return dialog.exec();
+      })
 {
     setObjectName(QStringLiteral("frmProfiles"));
     setWindowTitle(tr("Profiles editor"));
@@ -191,8 +199,8 @@ void TfrmProfiles::createProfilesPage()
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     ToolBar2->setIconSize(QSize(16, 16));
     ToolButton8 = add(ToolBar2, "ToolButton8", tr("Add tag"), icon(this, "list-add", QStyle::SP_FileDialogNewFolder));
-    ToolButton9 = add(ToolBar2, "ToolButton9", tr("Edit tag"),
-                      icon(this, "document-edit", QStyle::SP_FileDialogDetailedView));
+    ToolButton9 =
+        add(ToolBar2, "ToolButton9", tr("Edit tag"), icon(this, "document-edit", QStyle::SP_FileDialogDetailedView));
     ToolButton10 = add(ToolBar2, "ToolButton10", tr("Delete tag"), icon(this, "list-remove", QStyle::SP_TrashIcon));
     connect(ToolButton8, &QAction::triggered, this, &TfrmProfiles::ToolButton8Click);
     connect(ToolButton9, &QAction::triggered, this, &TfrmProfiles::ToolButton9Click);
@@ -456,31 +464,20 @@ bool TfrmProfiles::SaveCustomFields()
 bool TfrmProfiles::pcWorkPagesChanging(int page)
 {
     switch (page) {
-    case 1:
-        return SaveAutoFillInfo();
-    case 2:
-        return SaveAutoFillFields();
-    case 3:
-        return SaveCustomFields();
-    default:
-        return true;
+    case 1: return SaveAutoFillInfo();
+    case 2: return SaveAutoFillFields();
+    case 3: return SaveCustomFields();
+    default: return true;
     }
 }
 
 void TfrmProfiles::pcWorkPagesChange(int page)
 {
     switch (page) {
-    case 1:
-        LoadAutoFillInfo();
-        break;
-    case 2:
-        LoadAutoFillFields();
-        break;
-    case 3:
-        LoadCustomFields();
-        break;
-    default:
-        break;
+    case 1: LoadAutoFillInfo(); break;
+    case 2: LoadAutoFillFields(); break;
+    case 3: LoadCustomFields(); break;
+    default: break;
     }
 }
 

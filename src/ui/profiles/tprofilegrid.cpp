@@ -25,8 +25,8 @@ void drawCellText(QPainter &painter, const QRect &rect, const QString &text, boo
     font.setBold(bold);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(rect.adjusted(TextOffset, TextOffset, 0, 0),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.drawText(rect.adjusted(TextOffset, TextOffset, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     text);
 }
 
 void drawHeadingCell(QPainter &painter, const QRect &rect, const QString &text)
@@ -47,8 +47,7 @@ protected:
             return;
         painter->save();
         painter->setFont(font());
-        drawHeadingCell(*painter, rect,
-                        model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
+        drawHeadingCell(*painter, rect, model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
         painter->restore();
     }
 };
@@ -59,8 +58,7 @@ class TProfileGridDelegate final : public QStyledItemDelegate {
 public:
     explicit TProfileGridDelegate(TProfileGrid *grid) : QStyledItemDelegate(grid), FGrid(grid) {}
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         painter->save();
         painter->setFont(option.font);
@@ -79,8 +77,7 @@ public:
         painter->restore();
     }
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         FGrid->FEditor = editor;
@@ -91,9 +88,11 @@ private:
     TProfileGrid *FGrid;
 };
 
-TProfileGrid::TProfileGrid(int columns, QSet<int> selectable, QSet<int> editable,
-                           QSet<int> boldColumns, QWidget *parent)
-    : QTableWidget(parent), FSelectable(std::move(selectable)), FEditable(std::move(editable)),
+TProfileGrid::TProfileGrid(int columns, QSet<int> selectable, QSet<int> editable, QSet<int> boldColumns,
+                           QWidget *parent)
+    : QTableWidget(parent),
+      FSelectable(std::move(selectable)),
+      FEditable(std::move(editable)),
       FBold(std::move(boldColumns))
 {
     setHorizontalHeader(new TProfileGridHeader(this));
@@ -112,10 +111,9 @@ TProfileGrid::TProfileGrid(int columns, QSet<int> selectable, QSet<int> editable
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setEditTriggers(FEditable.isEmpty()
-                        ? QAbstractItemView::NoEditTriggers
-                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                              | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setEditTriggers(FEditable.isEmpty() ? QAbstractItemView::NoEditTriggers
+                                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setItemDelegate(new TProfileGridDelegate(this));
     SetRowCount(2);
 }

@@ -13,8 +13,7 @@ namespace {
 constexpr int MaxPathLength = 255;
 } // namespace
 
-TfrmCatalogEdit::TfrmCatalogEdit(QWidget *parent, IPrompter &prompter)
-    : TTwoFieldDialog(parent, prompter)
+TfrmCatalogEdit::TfrmCatalogEdit(QWidget *parent, IPrompter &prompter) : TTwoFieldDialog(parent, prompter)
 {
     setObjectName(QStringLiteral("frmCatalogEdit"));
     setWindowTitle(QStringLiteral("Edit"));

@@ -2,8 +2,8 @@
 
 #include "core/docengine/tlibreofficeconverter.h"
 #include "core/platform/iprompter.h"
-#include "ui/settings/tfrmcatalogedit.h"
 #include "core/settings/tqfoptions.h"
+#include "ui/settings/tfrmcatalogedit.h"
 #include "ui/support/showingerrors.h"
 
 #include <QCheckBox>
@@ -122,8 +122,9 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter, TQFOptions &optio
     outputRow->addWidget(btnOutputFolder);
     chFillAllStories = new QCheckBox(QStringLiteral("Fill tags in headers and footers"), GroupBox3);
     chFillAllStories->setObjectName(QStringLiteral("chFillAllStories"));
-    chFillAllStories->setToolTip(QStringLiteral("Also list and fill the tags of headers, footers, "
-                                                "footnotes, endnotes and text boxes"));
+    chFillAllStories->setToolTip(
+        QStringLiteral("Also list and fill the tags of headers, footers, "
+                       "footnotes, endnotes and text boxes"));
     chAskEmptyTags = new QCheckBox(QStringLiteral("Ask before building with empty tags"), GroupBox3);
     chAskEmptyTags->setObjectName(QStringLiteral("chAskEmptyTags"));
     chAskEmptyTags->setToolTip(QStringLiteral("A build removes the tags left empty; ask first"));
@@ -131,8 +132,9 @@ TfrmOptions::TfrmOptions(QWidget *parent, IPrompter &prompter, TQFOptions &optio
     seConverterTimeLimit->setObjectName(QStringLiteral("seConverterTimeLimit"));
     seConverterTimeLimit->setRange(TQFOptions::MinConverterTimeLimit, TQFOptions::MaxConverterTimeLimit);
     seConverterTimeLimit->setSuffix(QStringLiteral(" s"));
-    seConverterTimeLimit->setToolTip(QStringLiteral("How long LibreOffice may take to open a .doc template or "
-                                                    "make a PDF or ODT before it is stopped"));
+    seConverterTimeLimit->setToolTip(
+        QStringLiteral("How long LibreOffice may take to open a .doc template or "
+                       "make a PDF or ODT before it is stopped"));
     auto *limitLabel = new QLabel(QStringLiteral("LibreOffice &time limit:"), GroupBox3);
     limitLabel->setBuddy(seConverterTimeLimit);
     auto *limitRow = new QHBoxLayout;

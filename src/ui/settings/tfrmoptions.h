@@ -67,5 +67,4 @@ private:
 // Runs the options dialog over parent (the main window's actionOptions).
 // True when it closed with OK; catalogsChanged, when given, tells whether
 // the catalogs were changed, so the tree must be built again.
-bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, TQFOptions &options,
-                          bool *catalogsChanged = nullptr);
+bool ExecuteOptionsDialog(QWidget *parent, IPrompter &prompter, TQFOptions &options, bool *catalogsChanged = nullptr);

@@ -20,8 +20,7 @@ void TQtPrompter::showError(const QString &text)
 
 bool TQtPrompter::confirm(const QString &title, const QString &text)
 {
-    return QMessageBox::question(FParent, title, text, QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes;
+    return QMessageBox::question(FParent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> TQtPrompter::editText(const QString &caption, const QString &text)
@@ -49,31 +48,24 @@ void TQtPrompter::showWarning(const QString &text)
 
 bool TQtPrompter::confirmYesCancel(const QString &title, const QString &text)
 {
-    return QMessageBox::question(FParent, title, text, QMessageBox::Yes | QMessageBox::Cancel,
-                                 QMessageBox::Cancel)
+    return QMessageBox::question(FParent, title, text, QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
         == QMessageBox::Yes;
 }
 
 TPromptAnswer TQtPrompter::askYesNoCancel(const QString &title, const QString &text)
 {
-    switch (QMessageBox::question(FParent, title, text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+    switch (QMessageBox::question(FParent, title, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                                   QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return TPromptAnswer::Yes;
-    case QMessageBox::No:
-        return TPromptAnswer::No;
-    default:
-        return TPromptAnswer::Cancel;
+    case QMessageBox::Yes: return TPromptAnswer::Yes;
+    case QMessageBox::No: return TPromptAnswer::No;
+    default: return TPromptAnswer::Cancel;
     }
 }
 
-std::optional<QString> TQtPrompter::inputText(const QString &title, const QString &label,
-                                              const QString &initial)
+std::optional<QString> TQtPrompter::inputText(const QString &title, const QString &label, const QString &initial)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(FParent, title, label, QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(FParent, title, label, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -18,8 +18,7 @@ public:
     void showWarning(const QString &text) override;
     bool confirmYesCancel(const QString &title, const QString &text) override;
     TPromptAnswer askYesNoCancel(const QString &title, const QString &text) override;
-    std::optional<QString> inputText(const QString &title, const QString &label,
-                                     const QString &initial) override;
+    std::optional<QString> inputText(const QString &title, const QString &label, const QString &initial) override;
     std::optional<QString> chooseFolder(const QString &title, const QString &initial) override;
     std::optional<QString> chooseSaveFile(const QString &filter, const QString &suggested,
                                           QString *selectedFilter) override;

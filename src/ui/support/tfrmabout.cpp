@@ -37,10 +37,8 @@ QPixmap drawLogo(const QSize &size)
     painter.setBrush(fill);
     painter.setPen(QPen(CaptionBlue, 1.5));
     painter.drawPath(outline);
-    painter.drawLine(QPointF(page.right() - fold, page.top()),
-                     QPointF(page.right() - fold, page.top() + fold));
-    painter.drawLine(QPointF(page.right() - fold, page.top() + fold),
-                     QPointF(page.right(), page.top() + fold));
+    painter.drawLine(QPointF(page.right() - fold, page.top()), QPointF(page.right() - fold, page.top() + fold));
+    painter.drawLine(QPointF(page.right() - fold, page.top() + fold), QPointF(page.right(), page.top() + fold));
     painter.setPen(QPen(QColor(0xAB, 0xBA, 0xD8), 2));
     for (qreal y : {22.0, 42.0, 50.0})
         painter.drawLine(QPointF(page.left() + 6, y), QPointF(page.right() - 6, y));
@@ -49,8 +47,7 @@ QPixmap drawLogo(const QSize &size)
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(CaptionBlue);
-    painter.drawText(QRectF(page.left(), 24, page.width(), 16), Qt::AlignCenter,
-                     QStringLiteral("{{ }}"));
+    painter.drawText(QRectF(page.left(), 24, page.width(), 16), Qt::AlignCenter, QStringLiteral("{{ }}"));
     return pixmap;
 }
 
@@ -130,10 +127,9 @@ TfrmAbout::TfrmAbout(QWidget *parent, IDesktop &desktop) : QDialog(parent), FDes
     memo.setColor(QPalette::Base, QColor(0xEA, 0xF2, 0xFB));
     memo.setColor(QPalette::Text, Qt::black);
     mmAboutTxt->setPalette(memo);
-    mmAboutTxt->setPlainText(
-        AppProductName
-        + tr(" speeds up the writing of everyday Word documents such as contracts, letters "
-             "and proposals."));
+    mmAboutTxt->setPlainText(AppProductName
+                             + tr(" speeds up the writing of everyday Word documents such as contracts, letters "
+                                  "and proposals."));
 }
 
 QString TfrmAbout::WebAddress()
@@ -158,14 +154,12 @@ bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
         font.setStrikeOut(false);
         lblWebSite->setFont(font);
         break;
-    case QEvent::MouseButtonPress:
-        return true; // the press would reach the box, which closes on a click
+    case QEvent::MouseButtonPress: return true; // the press would reach the box, which closes on a click
     case QEvent::MouseButtonRelease:
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             FDesktop.openDocument(WebAddress()); // the result is of no use here
         return true;
-    default:
-        break;
+    default: break;
     }
     return QDialog::eventFilter(watched, event);
 }

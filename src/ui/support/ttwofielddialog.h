@@ -33,8 +33,8 @@ protected:
     // Lays the fields out under their captions (labels above them, or group
     // boxes around them) and the buttons below; returns the caption labels
     // (none with frames) for the subclass to style.
-    QList<QLabel *> layOut(const TField &first, const TField &second, TCaptions captions,
-                           const TButton &acceptButton, const TButton &rejectButton);
+    QList<QLabel *> layOut(const TField &first, const TField &second, TCaptions captions, const TButton &acceptButton,
+                           const TButton &rejectButton);
     // Whether the values may be accepted; tells the user why not. Accepts
     // anything unless a subclass says otherwise.
     virtual bool acceptable() { return true; }

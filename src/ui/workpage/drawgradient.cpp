@@ -13,8 +13,7 @@ int nearest(double x)
 }
 } // namespace
 
-bool DrawGradient(QPainter &painter, const QRect &rect, int steps, quint32 startColor,
-                  quint32 endColor, int direction)
+bool DrawGradient(QPainter &painter, const QRect &rect, int steps, quint32 startColor, quint32 endColor, int direction)
 {
     if (steps < 1)
         return false;

@@ -1,8 +1,8 @@
 #include "ui/workpage/previewimporter.h"
 
 #include "core/docengine/tflowdocument.h"
-#include "ui/support/bgrcolor.h"
 #include "core/tags/highlightpalette.h"
+#include "ui/support/bgrcolor.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -16,20 +16,13 @@ constexpr size_t kMaxListed = 500;
 QString kindTitle(TFindingKind kind)
 {
     switch (kind) {
-    case TFindingKind::Unclosed:
-        return TFindingsPanel::tr("Unclosed bracket");
-    case TFindingKind::StrayClose:
-        return TFindingsPanel::tr("Stray closing bracket");
-    case TFindingKind::MixedFormat:
-        return TFindingsPanel::tr("Mixed formatting");
-    case TFindingKind::CaseClash:
-        return TFindingsPanel::tr("Names differ by case");
-    case TFindingKind::OutsideMainText:
-        return TFindingsPanel::tr("Not filled");
-    case TFindingKind::EmptyName:
-        return TFindingsPanel::tr("Tag without a name");
-    case TFindingKind::Nested:
-        return TFindingsPanel::tr("Overlapping tags");
+    case TFindingKind::Unclosed: return TFindingsPanel::tr("Unclosed bracket");
+    case TFindingKind::StrayClose: return TFindingsPanel::tr("Stray closing bracket");
+    case TFindingKind::MixedFormat: return TFindingsPanel::tr("Mixed formatting");
+    case TFindingKind::CaseClash: return TFindingsPanel::tr("Names differ by case");
+    case TFindingKind::OutsideMainText: return TFindingsPanel::tr("Not filled");
+    case TFindingKind::EmptyName: return TFindingsPanel::tr("Tag without a name");
+    case TFindingKind::Nested: return TFindingsPanel::tr("Overlapping tags");
     }
     return {};
 }
@@ -64,11 +57,10 @@ void TFindingsPanel::SetFindings(std::vector<TTemplateFinding> findings)
     FindingsList->clear();
     for (size_t i = 0; i < FFindings.size() && i < kMaxListed; ++i) {
         const TTemplateFinding &finding = FFindings[i];
-        auto *item = new QListWidgetItem(kindTitle(finding.Kind) + QStringLiteral(": ") + finding.Message,
-                                         FindingsList);
-        item->setToolTip(finding.InMainText()
-                             ? tr("Click or press Enter to show it in the preview.")
-                             : tr("Not in the main text, so the preview does not show it."));
+        auto *item =
+            new QListWidgetItem(kindTitle(finding.Kind) + QStringLiteral(": ") + finding.Message, FindingsList);
+        item->setToolTip(finding.InMainText() ? tr("Click or press Enter to show it in the preview.")
+                                              : tr("Not in the main text, so the preview does not show it."));
     }
     if (FFindings.size() > kMaxListed)
         new QListWidgetItem(tr("... and %1 more.").arg(FFindings.size() - kMaxListed), FindingsList);

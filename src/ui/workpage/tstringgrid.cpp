@@ -292,8 +292,8 @@ bool TStringGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *ev
         return false;
     }
     const QString text = FModel.Cell(index.column(), index.row() + 1);
-    const bool editTrigger = trigger == QAbstractItemView::EditKeyPressed
-        || trigger == QAbstractItemView::AnyKeyPressed;
+    const bool editTrigger =
+        trigger == QAbstractItemView::EditKeyPressed || trigger == QAbstractItemView::AnyKeyPressed;
     if (editTrigger && (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')))) {
         // A one-line editor would drop the line breaks.
         emit EditRequested(index.row() + 1);

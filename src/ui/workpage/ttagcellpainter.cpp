@@ -1,8 +1,8 @@
 #include "ui/workpage/ttagcellpainter.h"
 
-#include "ui/support/bgrcolor.h"
 #include "core/tags/tlabelslist.h"
 #include "core/tags/twordlabel.h"
+#include "ui/support/bgrcolor.h"
 #include "ui/workpage/drawgradient.h"
 #include "ui/workpage/tstringgrid.h"
 
@@ -30,9 +30,9 @@ void TTagCellPainter::paint(QPainter &painter, int c, int r, const QRect &rect, 
             textColor = label->Font.Color == clNone ? QColor(Qt::black) : BgrToQColor(label->Font.Color);
             const int width = QFontMetrics(font).horizontalAdvance(text);
             const TColor box = label->HighlightColor == clNone ? clWhite : label->HighlightColor;
-            painter.fillRect(QRect(QPoint(rect.left() + 2, rect.top() + 2),
-                                   QPoint(rect.left() + 3 + width - 1, rect.bottom() - 2)),
-                             BgrToQColor(box));
+            painter.fillRect(
+                QRect(QPoint(rect.left() + 2, rect.top() + 2), QPoint(rect.left() + 3 + width - 1, rect.bottom() - 2)),
+                BgrToQColor(box));
         }
         if (selected)
             DrawGradient(painter, rect, 256, 0xD8BAAB, 0xEFE8E4, 0);
@@ -45,7 +45,8 @@ void TTagCellPainter::paint(QPainter &painter, int c, int r, const QRect &rect, 
             note.setItalic(true);
             painter.setFont(note);
             painter.setPen(QColor(0x8A, 0x8A, 0x8A));
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QCoreApplication::translate("TTagCellPainter", "to fill"));
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             QCoreApplication::translate("TTagCellPainter", "to fill"));
             painter.setPen(Qt::black);
             painter.drawLine(rect.right(), rect.top(), rect.right(), rect.bottom());
             return;

@@ -14,8 +14,7 @@ class TStringGrid;
 class TTagCellPainter {
 public:
     // merged and labels are asked at each paint: the page changes both.
-    TTagCellPainter(const TStringGrid &grid, std::function<bool()> merged,
-                    std::function<const TLabelsList *()> labels)
+    TTagCellPainter(const TStringGrid &grid, std::function<bool()> merged, std::function<const TLabelsList *()> labels)
         : FGrid(grid), FMerged(std::move(merged)), FLabels(std::move(labels))
     {
     }

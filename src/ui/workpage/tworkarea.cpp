@@ -9,8 +9,8 @@
 #include "core/tags/templateload.h"
 #include "core/tags/twordlabel.h"
 #include "core/tags/twordreport.h"
-#include "ui/workpage/tfilledpreview.h"
 #include "ui/workpage/previewimporter.h"
+#include "ui/workpage/tfilledpreview.h"
 #include "ui/workpage/tfindingspanel.h"
 #include "ui/workpage/tstringgrid.h"
 #include "ui/workpage/ttagcellpainter.h"
@@ -83,8 +83,8 @@ TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, TQFOptions *options
     WorkGrid->SetColWidth(0, 25);
     WorkGrid->SetColWidth(1, 101);
     WorkGrid->SetColWidth(2, qMax(40, WorkGrid->width() - 25 - 101 - 5));
-    FCellPainter = std::make_unique<TTagCellPainter>(*WorkGrid, [this] { return FMergeTags; },
-                                                     [this] { return FLabels.get(); });
+    FCellPainter = std::make_unique<TTagCellPainter>(
+        *WorkGrid, [this] { return FMergeTags; }, [this] { return FLabels.get(); });
     WorkGrid->SetCellPainter([this](QPainter &p, int c, int r, const QRect &rect, bool selected) {
         FCellPainter->paint(p, c, r, rect, selected);
     });
@@ -494,8 +494,8 @@ void TWorkArea::EditValue(int row)
 {
     if (row < 1 || row >= WorkGrid->RowCount())
         return;
-    const std::optional<QString> edited = FPrompter.editText(
-        QStringLiteral("Edit Tag: ") + WorkGrid->Cell(1, row), WorkGrid->Cell(2, row));
+    const std::optional<QString> edited =
+        FPrompter.editText(QStringLiteral("Edit Tag: ") + WorkGrid->Cell(1, row), WorkGrid->Cell(2, row));
     if (edited)
         WorkGrid->SetCell(2, row, *edited);
 }

@@ -3,13 +3,13 @@
 #include "core/batch/tagexport.h"
 #include "core/batch/tbatchbuild.h"
 #include "core/batch/tdiskoutputfolder.h"
-#include "ui/batch/tfrmbatchbuild.h"
 #include "core/db/tprofilesmanager.h"
+#include "core/exception.h"
 #include "core/platform/iprompter.h"
 #include "core/settings/tqfoptions.h"
 #include "core/tags/tagentries.h"
-#include "core/exception.h"
 #include "core/tags/twordlabel.h"
+#include "ui/batch/tfrmbatchbuild.h"
 #include "ui/workpage/tstringgrid.h"
 #include "ui/workpage/tworkarea.h"
 
@@ -21,8 +21,7 @@
 
 #include <utility>
 
-TWorkPage::TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, TQFOptions *options,
-                     QWidget *parent)
+TWorkPage::TWorkPage(IPrompter &prompter, IDesktop *desktop, TSQLiteDB *database, TQFOptions *options, QWidget *parent)
     : QWidget(parent),
       FPrompter(prompter),
       FDesktop(desktop),
@@ -366,8 +365,8 @@ void TWorkPage::BuildFromTable()
     job.Stories = FArea->AllStories() ? TStories::All : TStories::Main;
     job.Fallback = [typed](const TWordLabel &label) { return typed.value(&label); };
     TDiskOutputFolder folder;
-    TfrmBatchBuild dialog(FPrompter, FDesktop, folder, std::move(job), TagNames(), FDatabase,
-                          defaultOutputFolder(), FOptions, this);
+    TfrmBatchBuild dialog(FPrompter, FDesktop, folder, std::move(job), TagNames(), FDatabase, defaultOutputFolder(),
+                          FOptions, this);
     dialog.exec();
 }
 
@@ -378,9 +377,9 @@ void TWorkPage::ExportTags()
     const QString csvFilter = tr("CSV header row (*.csv)");
     const QString jsonFilter = tr("JSON names, values and formatting (*.json)");
     QString chosenFilter = csvFilter;
-    const QString suggested = QDir(defaultOutputFolder())
-                                  .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName()
-                                            + QStringLiteral(".csv"));
+    const QString suggested =
+        QDir(defaultOutputFolder())
+            .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName() + QStringLiteral(".csv"));
     std::optional<QString> path =
         FPrompter.chooseSaveFile(csvFilter + QStringLiteral(";;") + jsonFilter, suggested, &chosenFilter);
     if (!path)
@@ -393,8 +392,8 @@ void TWorkPage::ExportTags()
         *path += json ? QStringLiteral(".json") : QStringLiteral(".csv");
     }
     // The byte order mark tells spreadsheets that the names are UTF-8.
-    const QByteArray bytes = json ? TagEntriesJson(TagEntries())
-                                  : QByteArray("\xEF\xBB\xBF") + CsvLine(TagNames()).toUtf8() + "\r\n";
+    const QByteArray bytes =
+        json ? TagEntriesJson(TagEntries()) : QByteArray("\xEF\xBB\xBF") + CsvLine(TagNames()).toUtf8() + "\r\n";
     WriteExportFile(*path, bytes);
     SetStatusText(tr("Tags exported to %1").arg(QFileInfo(*path).fileName()));
 }

@@ -72,9 +72,7 @@ private:
         const TWNames w(root);
         switch (part.Kind) {
         case TStoryKind::Header:
-        case TStoryKind::Footer:
-            add(part.Kind, w, root);
-            return;
+        case TStoryKind::Footer: add(part.Kind, w, root); return;
         case TStoryKind::Footnote:
         case TStoryKind::Endnote: {
             const char *item = part.Kind == TStoryKind::Footnote ? "footnote" : "endnote";
@@ -87,8 +85,7 @@ private:
             for (const pugi::xml_node &comment : root.children(w.q("comment").c_str()))
                 add(part.Kind, w, comment);
             return;
-        case TStoryKind::TextBox:
-            return;
+        case TStoryKind::TextBox: return;
         }
     }
 

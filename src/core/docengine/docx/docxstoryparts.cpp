@@ -12,8 +12,7 @@ QString DocxOfficeDocument(const pugi::xml_document &rootRels, const TDocxPackag
     for (const pugi::xml_node &rel : rootRels.document_element().children("Relationship")) {
         if (!endsWith(rel.attribute("Type").value(), "/officeDocument"))
             continue;
-        const QString target =
-            DocxXml::resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").value()));
+        const QString target = DocxXml::resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").value()));
         if (package.contains(target))
             return target;
     }
@@ -26,8 +25,10 @@ std::vector<TDocxStoryPart> DocxStoryParts(const pugi::xml_document &rels, const
     static const struct {
         const char *Suffix;
         TStoryKind Kind;
-    } kinds[] = {{"/header", TStoryKind::Header},     {"/footer", TStoryKind::Footer},
-                 {"/footnotes", TStoryKind::Footnote}, {"/endnotes", TStoryKind::Endnote},
+    } kinds[] = {{"/header", TStoryKind::Header},
+                 {"/footer", TStoryKind::Footer},
+                 {"/footnotes", TStoryKind::Footnote},
+                 {"/endnotes", TStoryKind::Endnote},
                  {"/comments", TStoryKind::Comment}};
     std::vector<TDocxStoryPart> parts;
     for (const auto &kind : kinds) {
@@ -35,11 +36,9 @@ std::vector<TDocxStoryPart> DocxStoryParts(const pugi::xml_document &rels, const
             if (!endsWith(rel.attribute("Type").value(), kind.Suffix)
                 || std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
                 continue;
-            const QString target =
-                DocxXml::resolveTarget(mainPart, QString::fromUtf8(rel.attribute("Target").value()));
+            const QString target = DocxXml::resolveTarget(mainPart, QString::fromUtf8(rel.attribute("Target").value()));
             const bool seen = target == mainPart
-                || std::any_of(parts.cbegin(), parts.cend(),
-                               [&](const TDocxStoryPart &p) { return p.Name == target; });
+                || std::any_of(parts.cbegin(), parts.cend(), [&](const TDocxStoryPart &p) { return p.Name == target; });
             if (!seen && package.contains(target))
                 parts.push_back({kind.Kind, target});
         }

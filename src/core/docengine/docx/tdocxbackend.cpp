@@ -28,8 +28,7 @@ void TDocxBackend::fail(int code, const QString &problem) const
     throw EWordError(code, displayName() + QStringLiteral(": ") + problem);
 }
 
-std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path, const QString &reportedName,
-                                                TStories stories)
+std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path, const QString &reportedName, TStories stories)
 {
     std::unique_ptr<TDocxBackend> document(
         new TDocxBackend(TDocxPackage::fromFile(path), reportedName.isEmpty() ? path : reportedName));
@@ -47,8 +46,7 @@ void TDocxBackend::load()
     const pugi::xml_node root = FDocument->document_element();
     FW = TWNames(root);
     if (!FW.is(root, "document") || !FW.child(root, "body"))
-        fail(WordConst::ErrBadFile,
-             FDocumentPart + QStringLiteral(" is not the main part of a Word document"));
+        fail(WordConst::ErrBadFile, FDocumentPart + QStringLiteral(" is not the main part of a Word document"));
     const auto styles = readRelatedPart(FDocumentPart, "/styles");
     const auto theme = readRelatedPart(FDocumentPart, "/theme");
     FStyles = std::make_shared<const TDocxStyles>(styles.get(), theme.get());
@@ -122,8 +120,7 @@ TCharFormat TDocxBackend::Format(int start, int end)
     // entries leaves the others where they are.
     if (FPropsCache.size() > kMaxCachedProps)
         FPropsCache.clear();
-    const TRunProps defaults = length == 0 ? FStyles->effective(QString(), QString(), TRunProps())
-                                           : TRunProps();
+    const TRunProps defaults = length == 0 ? FStyles->effective(QString(), QString(), TRunProps()) : TRunProps();
     QVarLengthArray<const TRunProps *, 8> props;
     if (length == 0) {
         props.push_back(&defaults);
@@ -185,16 +182,20 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
         switch (fault->Kind) {
         case TEditBatchFault::OutOfRange:
             fail(WordConst::ErrOutOfRange,
-                 QStringLiteral("edit [%1, %2) lies outside the text (length %3)")
-                     .arg(e.Start).arg(e.End).arg(length));
+                 QStringLiteral("edit [%1, %2) lies outside the text (length %3)").arg(e.Start).arg(e.End).arg(length));
         case TEditBatchFault::Overlap:
-            fail(WordConst::ErrOutOfRange, QStringLiteral("edits [%1, %2) and [%3, %4) overlap")
-                                               .arg(fault->Before->Start).arg(fault->Before->End)
-                                               .arg(e.Start).arg(e.End));
+            fail(WordConst::ErrOutOfRange,
+                 QStringLiteral("edits [%1, %2) and [%3, %4) overlap")
+                     .arg(fault->Before->Start)
+                     .arg(fault->Before->End)
+                     .arg(e.Start)
+                     .arg(e.End));
         case TEditBatchFault::CrossesStories:
             fail(WordConst::ErrOutOfRange,
                  QStringLiteral("edit [%1, %2) runs from one story into the next (at %3)")
-                     .arg(e.Start).arg(e.End).arg(fault->NextStory));
+                     .arg(e.Start)
+                     .arg(e.End)
+                     .arg(fault->NextStory));
         }
     }
     if (edits.empty())
@@ -252,8 +253,8 @@ void TDocxBackend::SaveAs(const QString &path, TSaveFormat format)
 
 std::unique_ptr<TDocxBackend> TDocxBackend::create()
 {
-    std::unique_ptr<TDocxBackend> document(new TDocxBackend(
-        TDocxPackage::fromBytes(BlankDocxPackage(), QStringLiteral("new document")), QString()));
+    std::unique_ptr<TDocxBackend> document(
+        new TDocxBackend(TDocxPackage::fromBytes(BlankDocxPackage(), QStringLiteral("new document")), QString()));
     document->load();
     return document;
 }

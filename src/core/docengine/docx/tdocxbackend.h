@@ -51,9 +51,9 @@ public:
         int Start = 0;
         int Length = 0;
         TSegKind Kind = TSegKind::Text;
-        quint16 Place = 0; // index into FPlaces: where in a table the text sits
-        pugi::xml_node Node; // w:t or a one-character run element; w:p, w:tc or w:tr for marks
-        pugi::xml_node Para; // the paragraph, for its style
+        quint16 Place = 0;    // index into FPlaces: where in a table the text sits
+        pugi::xml_node Node;  // w:t or a one-character run element; w:p, w:tc or w:tr for marks
+        pugi::xml_node Para;  // the paragraph, for its style
         pugi::xml_node Props; // the run's w:rPr, for text and characters
     };
 
@@ -69,7 +69,7 @@ private:
         QString Name;
         TStoryKind Kind = TStoryKind::Header;
         bool Edited = false; // SaveAs writes it only then
-        QByteArray Bytes;   // what Document was parsed in
+        QByteArray Bytes;    // what Document was parsed in
         std::unique_ptr<pugi::xml_document> Document;
 
         // Footnotes or endnotes: one story per note.
@@ -84,8 +84,7 @@ private:
     void syncTextBoxFallbacks();
     void markEditedPart(int pos);
     QByteArray packageBytes();
-    std::unique_ptr<pugi::xml_document> readRelatedPart(const QString &sourcePart,
-                                                        const char *typeSuffix) const;
+    std::unique_ptr<pugi::xml_document> readRelatedPart(const QString &sourcePart, const char *typeSuffix) const;
     [[noreturn]] void fail(int code, const QString &problem) const;
     QString displayName() const;
 

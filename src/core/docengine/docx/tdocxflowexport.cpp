@@ -39,14 +39,14 @@ void TDocxBackend::readParagraphProps(const pugi::xml_node &para, TFlowParagraph
     const pugi::xml_node ind = FW.child(pPr, "ind");
     paragraph.LeftIndentPt = twips(FW.attr(ind, "left") ? FW.attr(ind, "left") : FW.attr(ind, "start"));
     paragraph.RightIndentPt = twips(FW.attr(ind, "right") ? FW.attr(ind, "right") : FW.attr(ind, "end"));
-    paragraph.FirstLineIndentPt = FW.attr(ind, "hanging") ? -twips(FW.attr(ind, "hanging"))
-                                                          : twips(FW.attr(ind, "firstLine"));
+    paragraph.FirstLineIndentPt =
+        FW.attr(ind, "hanging") ? -twips(FW.attr(ind, "hanging")) : twips(FW.attr(ind, "firstLine"));
     const pugi::xml_node spacing = FW.child(pPr, "spacing");
     paragraph.SpaceBeforePt = twips(FW.attr(spacing, "before"));
     paragraph.SpaceAfterPt = twips(FW.attr(spacing, "after"));
     const pugi::xml_node pageBreak = FW.child(pPr, "pageBreakBefore");
-    paragraph.PageBreakBefore = pageBreak && QByteArray(FW.val(pageBreak)) != "0"
-        && QByteArray(FW.val(pageBreak)) != "false";
+    paragraph.PageBreakBefore =
+        pageBreak && QByteArray(FW.val(pageBreak)) != "0" && QByteArray(FW.val(pageBreak)) != "false";
 }
 
 TFlowDocument TDocxBackend::ExportFlow()

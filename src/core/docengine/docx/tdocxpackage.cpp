@@ -52,8 +52,7 @@ ZipHandle openArchive(const QByteArray &bytes, int flags, QString *problem)
 {
     zip_error_t error;
     zip_error_init(&error);
-    ZipSourceHandle source(zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()),
-                                                    0, &error));
+    ZipSourceHandle source(zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error));
     if (!source) {
         *problem = zipErrorText(&error);
         zip_error_fini(&error);
@@ -108,9 +107,8 @@ bool putEntry(zip_t *archive, const QString &name, const QByteArray &data)
         return false;
     const QByteArray utf8 = name.toUtf8();
     const zip_int64_t index = zip_name_locate(archive, utf8.constData(), 0);
-    const bool ok = index >= 0
-        ? zip_file_replace(archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) == 0
-        : zip_file_add(archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
+    const bool ok = index >= 0 ? zip_file_replace(archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) == 0
+                               : zip_file_add(archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
     if (!ok) {
         zip_source_free(source);
         return false;
@@ -121,8 +119,7 @@ bool putEntry(zip_t *archive, const QString &name, const QByteArray &data)
 // Writes a new archive: the entries of `base` in their order (copied as
 // they are, still compressed), with `entries` replacing those of the same
 // name or added at the end.
-QByteArray writeArchive(const QByteArray &base,
-                        const std::vector<std::pair<QString, QByteArray>> &entries,
+QByteArray writeArchive(const QByteArray &base, const std::vector<std::pair<QString, QByteArray>> &entries,
                         QString *problem)
 {
     ZipHandle baseArchive; // read lazily until the new archive is closed
@@ -161,8 +158,8 @@ QByteArray writeArchive(const QByteArray &base,
         if (!rawName)
             continue;
         const QString name = QString::fromUtf8(rawName);
-        const auto replacement = std::find_if(entries.begin(), entries.end(),
-                                              [&](const auto &e) { return e.first == name; });
+        const auto replacement =
+            std::find_if(entries.begin(), entries.end(), [&](const auto &e) { return e.first == name; });
         if (replacement != entries.end()) {
             written[size_t(replacement - entries.begin())] = true;
             if (!putEntry(archive.get(), name, replacement->second))
@@ -194,13 +191,16 @@ bool climbsOut(const QString &name)
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\'))
         || (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter()))
         return true;
-    return QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')).contains(QStringLiteral(".."));
+    return QString(name)
+        .replace(QLatin1Char('\\'), QLatin1Char('/'))
+        .split(QLatin1Char('/'))
+        .contains(QStringLiteral(".."));
 }
 
 QString tooLarge(const QString &path)
 {
-    return path + QStringLiteral(": the file is larger than %1 GiB, more than any template needs")
-                      .arg(kMaxPackageBytes >> 30);
+    return path
+        + QStringLiteral(": the file is larger than %1 GiB, more than any template needs").arg(kMaxPackageBytes >> 30);
 }
 
 } // namespace
@@ -220,22 +220,19 @@ TDocxPackage TDocxPackage::fromFile(const QString &path)
     QFile file(path);
     const QFileInfo info(path);
     if (!info.exists())
-        throw EWordError(WordConst::ErrFileNotFound,
-                         path + QStringLiteral(": the file does not exist"));
+        throw EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": the file does not exist"));
     if (info.isDir())
         throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": is a folder, not a document"));
     if (info.size() > kMaxPackageBytes)
         throw EWordError(WordConst::ErrBadFile, tooLarge(path));
     if (!file.open(QIODevice::ReadOnly))
         throw EWordError(WordConst::ErrFileNotFound,
-                         path + QStringLiteral(": cannot be read (") + file.errorString()
-                             + QLatin1Char(')'));
+                         path + QStringLiteral(": cannot be read (") + file.errorString() + QLatin1Char(')'));
     // Not read(kMaxPackageBytes + 1): that reserves the whole limit up front.
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EWordError(WordConst::ErrBadFile,
-                         path + QStringLiteral(": cannot be read (") + file.errorString()
-                             + QLatin1Char(')'));
+                         path + QStringLiteral(": cannot be read (") + file.errorString() + QLatin1Char(')'));
     if (bytes.size() > kMaxPackageBytes)
         throw EWordError(WordConst::ErrBadFile, tooLarge(path));
     return fromBytes(std::move(bytes), path);
@@ -273,8 +270,7 @@ QByteArray TDocxPackage::build(const std::vector<std::pair<QString, QByteArray>>
     QString problem;
     QByteArray bytes = writeArchive(QByteArray(), entries, &problem);
     if (bytes.isEmpty())
-        throw EWordError(WordConst::ErrWriteFailed,
-                         QStringLiteral("cannot build a package: ") + problem);
+        throw EWordError(WordConst::ErrWriteFailed, QStringLiteral("cannot build a package: ") + problem);
     return bytes;
 }
 
@@ -296,21 +292,23 @@ QByteArray TDocxPackage::read(const QString &entry) const
 
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0
-        || !(stat.valid & ZIP_STAT_SIZE) || !(stat.valid & ZIP_STAT_COMP_SIZE))
+    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
+        || !(stat.valid & ZIP_STAT_COMP_SIZE))
         fail(entry + QStringLiteral(" cannot be read"));
     // Each entry counts once, however often it is read.
     const bool counted = FCounted.contains(entry);
     const qint64 allowed = counted ? kMaxUnpackedBytes : kMaxUnpackedBytes - FUnpacked;
     if (stat.size > zip_uint64_t(allowed))
-        fail(entry + QStringLiteral(" would take the parts read past %1 MiB unpacked; such a document is "
-                                    "refused (possible zip bomb)").arg(kMaxUnpackedBytes >> 20));
+        fail(entry
+             + QStringLiteral(" would take the parts read past %1 MiB unpacked; such a document is "
+                              "refused (possible zip bomb)")
+                   .arg(kMaxUnpackedBytes >> 20));
     const qint64 declared = qint64(stat.size);
 
     ZipFileHandle file(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
     if (!file)
-        fail(entry + QStringLiteral(" cannot be read (")
-             + QString::fromUtf8(zip_strerror(archive.get())) + QLatin1Char(')'));
+        fail(entry + QStringLiteral(" cannot be read (") + QString::fromUtf8(zip_strerror(archive.get()))
+             + QLatin1Char(')'));
     const auto corrupt = [&] {
         fail(entry + QStringLiteral(" is corrupt (") + QString::fromUtf8(zip_file_strerror(file.get()))
              + QLatin1Char(')'));
@@ -356,7 +354,6 @@ QByteArray TDocxPackage::withEntry(const QString &entry, const QByteArray &data)
     QByteArray bytes = writeArchive(FBytes, {{entry, data}}, &problem);
     if (bytes.isEmpty())
         throw EWordError(WordConst::ErrWriteFailed,
-                         FDisplayName + QStringLiteral(": cannot write the package (") + problem
-                             + QLatin1Char(')'));
+                         FDisplayName + QStringLiteral(": cannot write the package (") + problem + QLatin1Char(')'));
     return bytes;
 }

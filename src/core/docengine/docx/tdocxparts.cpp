@@ -13,11 +13,11 @@
 
 namespace {
 
+using DocxTree::forEachElementBelow;
 using DocxXml::endsWith;
 using DocxXml::isFallback;
 using DocxXml::relsPathOf;
 using DocxXml::resolveTarget;
-using DocxTree::forEachElementBelow;
 
 // The text boxes below root that are not fallback copies, outer boxes
 // before the boxes inside them.
@@ -62,8 +62,7 @@ std::unique_ptr<pugi::xml_document> TDocxBackend::readRelatedPart(const QString 
         if (!endsWith(rel.attribute("Type").value(), typeSuffix)
             || std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
             continue;
-        const QString target =
-            resolveTarget(sourcePart, QString::fromUtf8(rel.attribute("Target").value()));
+        const QString target = resolveTarget(sourcePart, QString::fromUtf8(rel.attribute("Target").value()));
         if (FPackage.contains(target))
             return DocxXml::parsePart(FPackage.read(target), displayName(), target);
     }

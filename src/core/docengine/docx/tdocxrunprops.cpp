@@ -14,6 +14,7 @@ using DocxTree::isElement;
 
 // Elements of w:rPr in the order the schema demands; Word refuses a part
 // whose properties come in another order.
+// clang-format off
 constexpr const char *kRunPropertyOrder[] = {
     "rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "dstrike",
     "outline", "shadow", "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden",
@@ -21,6 +22,7 @@ constexpr const char *kRunPropertyOrder[] = {
     "bdr", "shd", "fitText", "vertAlign", "rtl", "cs", "em", "lang", "eastAsianLayout",
     "specVanish", "oMath",
 };
+// clang-format on
 
 constexpr int kKnownRunProperties = int(std::size(kRunPropertyOrder));
 static_assert(kKnownRunProperties < 64, "the properties present are kept in a 64-bit mask");
@@ -159,8 +161,8 @@ void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
     if (change.StrikeThrough)
         props.setToggle<rankOf("strike")>(*change.StrikeThrough);
     if (change.Underline) {
-        const char *kind = *change.Underline == WordConst::wdUnderlineNone
-            ? "none" : DocxValues::underlineName(*change.Underline);
+        const char *kind =
+            *change.Underline == WordConst::wdUnderlineNone ? "none" : DocxValues::underlineName(*change.Underline);
         props.setVal(props.ensure<rankOf("u")>(), kind);
     }
     if (change.Color) {

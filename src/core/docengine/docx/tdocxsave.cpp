@@ -6,10 +6,10 @@
 
 namespace {
 
+using DocxTree::forEachElementBelow;
 using DocxXml::endsWith;
 using DocxXml::isAlternateContent;
 using DocxXml::isFallback;
-using DocxTree::forEachElementBelow;
 
 } // namespace
 
@@ -70,7 +70,7 @@ QByteArray TDocxBackend::packageBytes()
     QByteArray bytes = FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument, FPartBytes));
     for (const TStoryPart &part : FStoryParts)
         if (part.Edited)
-            bytes = TDocxPackage::fromBytes(bytes, displayName())
-                        .withEntry(part.Name, DocxXml::serialise(*part.Document));
+            bytes =
+                TDocxPackage::fromBytes(bytes, displayName()).withEntry(part.Name, DocxXml::serialise(*part.Document));
     return bytes;
 }

@@ -28,9 +28,7 @@ struct TTableLook {
         if (!look)
             return;
         if (w.attr(look, "firstRow") || w.attr(look, "firstColumn") || w.attr(look, "noHBand")) {
-            const auto on = [&](const char *name) {
-                return DocxValues::parseOnOffValue(w.attr(look, name).value());
-            };
+            const auto on = [&](const char *name) { return DocxValues::parseOnOffValue(w.attr(look, name).value()); };
             HeadRow = on("firstRow");
             TotalRow = on("lastRow");
             HeadCol = on("firstColumn");
@@ -60,10 +58,9 @@ struct TTableLook {
             parts |= ((row - (HeadRow ? 1 : 0)) % 2 == 0) ? Band1Horz : Band2Horz;
         if (VBands && !left)
             parts |= ((col - (HeadCol ? 1 : 0)) % 2 == 0) ? Band1Vert : Band2Vert;
-        parts |= (left ? FirstCol : 0) | (right ? LastCol : 0) | (first ? FirstRow : 0)
-            | (last ? LastRow : 0);
-        parts |= (first && right ? NeCell : 0) | (first && left ? NwCell : 0)
-            | (last && right ? SeCell : 0) | (last && left ? SwCell : 0);
+        parts |= (left ? FirstCol : 0) | (right ? LastCol : 0) | (first ? FirstRow : 0) | (last ? LastRow : 0);
+        parts |= (first && right ? NeCell : 0) | (first && left ? NwCell : 0) | (last && right ? SeCell : 0)
+            | (last && left ? SwCell : 0);
         return parts;
     }
 };
@@ -87,13 +84,12 @@ void TDocxBackend::TWalker::block(const pugi::xml_node &node)
         table(node);
     else if (std::strcmp(name, "sdt") == 0)
         blocks(W.child(node, "sdtContent"));
-    else if (std::strcmp(name, "customXml") == 0 || std::strcmp(name, "ins") == 0
-             || std::strcmp(name, "moveTo") == 0)
+    else if (std::strcmp(name, "customXml") == 0 || std::strcmp(name, "ins") == 0 || std::strcmp(name, "moveTo") == 0)
         blocks(node);
 }
 
-void TDocxBackend::TWalker::add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para,
-         QStringView text, const pugi::xml_node &props)
+void TDocxBackend::TWalker::add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para, QStringView text,
+                                const pugi::xml_node &props)
 {
     if (text.isEmpty())
         return;
@@ -186,7 +182,8 @@ void TDocxBackend::TWalker::table(const pugi::xml_node &tbl)
 
 // The index of the place in Places; byParts holds the style's places
 // known so far, a handful at most.
-quint16 TDocxBackend::TWalker::placeOf(const QString &style, quint16 parts, std::vector<std::pair<quint16, quint16>> &byParts)
+quint16 TDocxBackend::TWalker::placeOf(const QString &style, quint16 parts,
+                                       std::vector<std::pair<quint16, quint16>> &byParts)
 {
     for (const auto &[known, index] : byParts)
         if (known == parts)

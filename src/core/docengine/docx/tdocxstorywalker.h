@@ -35,8 +35,8 @@ private:
     pugi::xml_node FCellEnd; // the paragraph whose mark ends the current cell
 
     void block(const pugi::xml_node &node);
-    void add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para,
-             QStringView text, const pugi::xml_node &props = {});
+    void add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para, QStringView text,
+             const pugi::xml_node &props = {});
     void addText(const pugi::xml_node &t, const pugi::xml_node &para, const pugi::xml_node &props);
     void paragraph(const pugi::xml_node &p);
     static bool isBlock(const TWNames &w, const pugi::xml_node &n);
@@ -50,4 +50,3 @@ private:
     void fieldChar(const pugi::xml_node &e);
     void run(const pugi::xml_node &r, const pugi::xml_node &para);
 };
-

@@ -18,21 +18,17 @@ struct TNamedIndex {
 };
 
 constexpr TNamedIndex kHighlights[] = {
-    {"none", 0},        {"black", 1},     {"blue", 2},         {"cyan", 3},
-    {"green", 4},       {"magenta", 5},   {"red", 6},          {"yellow", 7},
-    {"white", 8},       {"darkBlue", 9},  {"darkCyan", 10},    {"darkGreen", 11},
-    {"darkMagenta", 12}, {"darkRed", 13}, {"darkYellow", 14},  {"darkGray", 15},
-    {"lightGray", 16},
+    {"none", 0},         {"black", 1},    {"blue", 2},        {"cyan", 3},      {"green", 4},      {"magenta", 5},
+    {"red", 6},          {"yellow", 7},   {"white", 8},       {"darkBlue", 9},  {"darkCyan", 10},  {"darkGreen", 11},
+    {"darkMagenta", 12}, {"darkRed", 13}, {"darkYellow", 14}, {"darkGray", 15}, {"lightGray", 16},
 };
 
 // The word processor's own numbers for the kinds it knows.
 constexpr TNamedIndex kUnderlines[] = {
-    {"none", 0},           {"single", 1},        {"words", 2},
-    {"double", 3},         {"dotted", 4},        {"thick", 6},
-    {"dash", 7},           {"dotDash", 9},       {"dotDotDash", 10},
-    {"wave", 11},          {"dottedHeavy", 20},  {"dashedHeavy", 23},
-    {"dashDotHeavy", 25},  {"dashDotDotHeavy", 26}, {"wavyHeavy", 27},
-    {"dashLong", 39},      {"wavyDouble", 43},   {"dashLongHeavy", 55},
+    {"none", 0},         {"single", 1},       {"words", 2},          {"double", 3},           {"dotted", 4},
+    {"thick", 6},        {"dash", 7},         {"dotDash", 9},        {"dotDotDash", 10},      {"wave", 11},
+    {"dottedHeavy", 20}, {"dashedHeavy", 23}, {"dashDotHeavy", 25},  {"dashDotDotHeavy", 26}, {"wavyHeavy", 27},
+    {"dashLong", 39},    {"wavyDouble", 43},  {"dashLongHeavy", 55},
 };
 
 void xorToggle(std::optional<bool> &result, const std::optional<bool> &level)
@@ -45,14 +41,22 @@ void xorToggle(std::optional<bool> &result, const std::optional<bool> &level)
 
 void TRunProps::overrideWith(const TRunProps &upper)
 {
-    if (upper.Font) Font = upper.Font;
-    if (upper.HalfPoints) HalfPoints = upper.HalfPoints;
-    if (upper.Bold) Bold = upper.Bold;
-    if (upper.Italic) Italic = upper.Italic;
-    if (upper.Strike) Strike = upper.Strike;
-    if (upper.Underline) Underline = upper.Underline;
-    if (upper.Color) Color = upper.Color;
-    if (upper.Highlight) Highlight = upper.Highlight;
+    if (upper.Font)
+        Font = upper.Font;
+    if (upper.HalfPoints)
+        HalfPoints = upper.HalfPoints;
+    if (upper.Bold)
+        Bold = upper.Bold;
+    if (upper.Italic)
+        Italic = upper.Italic;
+    if (upper.Strike)
+        Strike = upper.Strike;
+    if (upper.Underline)
+        Underline = upper.Underline;
+    if (upper.Color)
+        Color = upper.Color;
+    if (upper.Highlight)
+        Highlight = upper.Highlight;
 }
 
 int DocxValues::highlightIndex(const char *name)
@@ -120,8 +124,7 @@ TThemeFonts TThemeFonts::parse(const pugi::xml_document &theme)
 {
     TThemeFonts fonts;
     // The DrawingML prefix is "a" in every producer's output.
-    const pugi::xml_node scheme =
-        theme.document_element().child("a:themeElements").child("a:fontScheme");
+    const pugi::xml_node scheme = theme.document_element().child("a:themeElements").child("a:fontScheme");
     const auto face = [&](const char *font, const char *script) {
         return QString::fromUtf8(scheme.child(font).child(script).attribute("typeface").value());
     };
@@ -182,8 +185,7 @@ TDocxStyles::TDocxStyles(const pugi::xml_document *styles, const pugi::xml_docum
         return;
     const pugi::xml_node root = styles->document_element();
     const TWNames w(root);
-    FDefaults = parseRunProps(
-        w.child(w.child(w.child(root, "docDefaults"), "rPrDefault"), "rPr"), w);
+    FDefaults = parseRunProps(w.child(w.child(w.child(root, "docDefaults"), "rPrDefault"), "rPr"), w);
     for (const pugi::xml_node &style : root.children(w.q("style").c_str())) {
         const QString id = QString::fromUtf8(w.attr(style, "styleId").value());
         const char *type = w.attr(style, "type").value();
@@ -205,7 +207,6 @@ TDocxStyles::TDocxStyles(const pugi::xml_document *styles, const pugi::xml_docum
     FStylesHighlight = FStylesHighlight || FDefaults.Highlight.value_or(0) != 0;
 }
 
-
 TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w) const
 {
     TRunProps props;
@@ -218,7 +219,7 @@ TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w
             // A theme font without a theme part falls back to the name.
             for (const char *attr : {"asciiTheme", "ascii", "hAnsiTheme", "hAnsi"}) {
                 const pugi::xml_attribute a = w.attr(e, attr);
-                const QString font = !a ? QString()
+                const QString font = !a          ? QString()
                     : std::strstr(attr, "Theme") ? FTheme.resolve(a.value())
                                                  : firstFontName(a.value());
                 if (!font.isEmpty()) {
@@ -331,8 +332,8 @@ const TRunProps &TDocxStyles::styleBase(const QString &paragraphStyle, const QSt
     return *FBaseCache.insert(key, base);
 }
 
-TRunProps TDocxStyles::effective(const QString &paragraphStyle, const QString &characterStyle,
-                                 const TRunProps &direct, const TableParts::TCellPlace &cell) const
+TRunProps TDocxStyles::effective(const QString &paragraphStyle, const QString &characterStyle, const TRunProps &direct,
+                                 const TableParts::TCellPlace &cell) const
 {
     TRunProps props = styleBase(paragraphStyle, characterStyle, cell);
     props.overrideWith(direct);

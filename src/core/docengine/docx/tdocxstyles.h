@@ -13,14 +13,14 @@
 // Character properties that one level of formatting (document defaults, a
 // style, direct formatting) sets; an empty optional leaves the level below.
 struct TRunProps {
-    std::optional<QString> Font;   // theme fonts already resolved to a name
+    std::optional<QString> Font; // theme fonts already resolved to a name
     std::optional<int> HalfPoints;
     std::optional<bool> Bold;
     std::optional<bool> Italic;
     std::optional<bool> Strike;
     std::optional<int> Underline;
-    std::optional<quint32> Color;  // 0x00BBGGRR or WordConst::wdColorAutomatic
-    std::optional<int> Highlight;  // the word processor's index, 0 none
+    std::optional<quint32> Color; // 0x00BBGGRR or WordConst::wdColorAutomatic
+    std::optional<int> Highlight; // the word processor's index, 0 none
 
     // Properties of `upper` replace those here (non-toggle inheritance).
     void overrideWith(const TRunProps &upper);
@@ -38,9 +38,18 @@ struct TThemeFonts {
 // as bits; a cell is in several at once.
 namespace TableParts {
 enum : quint16 {
-    Band1Vert = 1 << 0, Band2Vert = 1 << 1, Band1Horz = 1 << 2, Band2Horz = 1 << 3,
-    FirstCol = 1 << 4, LastCol = 1 << 5, FirstRow = 1 << 6, LastRow = 1 << 7,
-    NeCell = 1 << 8, NwCell = 1 << 9, SeCell = 1 << 10, SwCell = 1 << 11,
+    Band1Vert = 1 << 0,
+    Band2Vert = 1 << 1,
+    Band1Horz = 1 << 2,
+    Band2Horz = 1 << 3,
+    FirstCol = 1 << 4,
+    LastCol = 1 << 5,
+    FirstRow = 1 << 6,
+    LastRow = 1 << 7,
+    NeCell = 1 << 8,
+    NwCell = 1 << 9,
+    SeCell = 1 << 10,
+    SwCell = 1 << 11,
 };
 // Where a text sits in a table: the table's style and the parts its cell is in.
 struct TCellPlace {
@@ -67,8 +76,8 @@ public:
                                const TableParts::TCellPlace &cell = {}) const;
     // Final values: direct formatting set absolutely over the style base,
     // with the word processor's fallbacks for what nothing sets.
-    TRunProps effective(const QString &paragraphStyle, const QString &characterStyle,
-                        const TRunProps &direct, const TableParts::TCellPlace &cell = {}) const;
+    TRunProps effective(const QString &paragraphStyle, const QString &characterStyle, const TRunProps &direct,
+                        const TableParts::TCellPlace &cell = {}) const;
     // The style of tables that name none.
     const QString &defaultTableStyle() const { return FDefaultTableStyle; }
     // Whether any style or the defaults set a highlight (hardly ever).
@@ -97,9 +106,9 @@ private:
 
 // Maps between the package's names and the word processor's numbers.
 namespace DocxValues {
-int highlightIndex(const char *name);          // unknown names give 0
-const char *highlightName(int index);          // 0 and unknown give "none"
-int underlineKind(const char *name);           // "none" 0, "single" 1, other kinds > 1
+int highlightIndex(const char *name); // unknown names give 0
+const char *highlightName(int index); // 0 and unknown give "none"
+int underlineKind(const char *name);  // "none" 0, "single" 1, other kinds > 1
 const char *underlineName(int kind);
 std::optional<quint32> parseColor(const char *value); // "auto" gives wdColorAutomatic
 // A w:b-like element: present without w:val means on.

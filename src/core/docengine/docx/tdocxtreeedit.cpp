@@ -13,9 +13,9 @@
 
 namespace {
 
-using DocxXml::endsWith;
-using DocxTree::isElement;
 using DocxRunProps::setAttr;
+using DocxTree::isElement;
+using DocxXml::endsWith;
 
 // The byte index in UTF-8 text of a UTF-16 offset, counting as
 // QString::fromUtf8 does (four-byte sequences are two units).
@@ -87,11 +87,9 @@ TDocxBackend::TSplit TDocxBackend::splitRunAt(int pos)
     return {tail, node};
 }
 
-pugi::xml_node TDocxBackend::newTextElement(pugi::xml_node run, pugi::xml_node after,
-                                            const QString &text)
+pugi::xml_node TDocxBackend::newTextElement(pugi::xml_node run, pugi::xml_node after, const QString &text)
 {
-    pugi::xml_node t = after ? run.insert_child_after(FW.q("t").c_str(), after)
-                             : run.append_child(FW.q("t").c_str());
+    pugi::xml_node t = after ? run.insert_child_after(FW.q("t").c_str(), after) : run.append_child(FW.q("t").c_str());
     t.append_attribute("xml:space").set_value("preserve");
     t.text().set(text.toUtf8().constData());
     return t;
@@ -171,9 +169,8 @@ void TDocxBackend::applyEdit(const TEdit &edit, int appliedFrom)
         applyFormat(target, edit.Format);
     }
     // The new text goes where the span's first character was.
-    pugi::xml_node anchor = contents.empty()
-        ? target.append_child(FW.q("t").c_str())
-        : target.insert_child_before(FW.q("t").c_str(), contents.front());
+    pugi::xml_node anchor = contents.empty() ? target.append_child(FW.q("t").c_str())
+                                             : target.insert_child_before(FW.q("t").c_str(), contents.front());
     for (pugi::xml_node &node : contents)
         node.parent().remove_child(node);
     for (auto it = marks.rbegin(); it != marks.rend(); ++it)
@@ -204,8 +201,9 @@ void TDocxBackend::releaseContentControls(const pugi::xml_node &node)
 void TDocxBackend::mergeWithNextParagraph(pugi::xml_node para)
 {
     pugi::xml_node next = para.next_sibling();
-    while (next && !(isElement(next) && (FW.is(next, "p") || FW.is(next, "tbl")
-                                         || FW.is(next, "sdt") || FW.is(next, "sectPr"))))
+    while (next
+           && !(isElement(next)
+                && (FW.is(next, "p") || FW.is(next, "tbl") || FW.is(next, "sdt") || FW.is(next, "sectPr"))))
         next = next.next_sibling();
     if (!next || !FW.is(next, "p"))
         return; // the word processor does not merge a paragraph into a table either
@@ -272,8 +270,7 @@ void TDocxBackend::writeText(pugi::xml_node anchor, const QString &text)
                 break;
             }
             pugi::xml_node rPr = FW.child(next, "rPr");
-            cursor = rPr ? next.insert_child_after(FW.q("t").c_str(), rPr)
-                         : next.prepend_child(FW.q("t").c_str());
+            cursor = rPr ? next.insert_child_after(FW.q("t").c_str(), rPr) : next.prepend_child(FW.q("t").c_str());
             anchors.push_back(cursor);
             break;
         }

@@ -15,8 +15,7 @@ constexpr int kMaxXmlDepth = 1000;
 
 [[noreturn]] void fail(const QString &fileName, const QString &partName, const QString &problem)
 {
-    throw EWordError(WordConst::ErrBadFile,
-                     fileName + QStringLiteral(": ") + partName + QLatin1Char(' ') + problem);
+    throw EWordError(WordConst::ErrBadFile, fileName + QStringLiteral(": ") + partName + QLatin1Char(' ') + problem);
 }
 
 bool nestsTooDeep(pugi::xml_node root)
@@ -36,20 +35,17 @@ bool nestsTooDeep(pugi::xml_node root)
 
 struct ByteWriter final : pugi::xml_writer {
     QByteArray out;
-    void write(const void *data, size_t size) override
-    {
-        out.append(static_cast<const char *>(data), qsizetype(size));
-    }
+    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
 };
 
-std::unique_ptr<pugi::xml_document> parse(const QByteArray &data, char *inPlace,
-                                          const QString &fileName, const QString &partName)
+std::unique_ptr<pugi::xml_document> parse(const QByteArray &data, char *inPlace, const QString &fileName,
+                                          const QString &partName)
 {
     auto document = std::make_unique<pugi::xml_document>();
     // Whitespace-only text is kept: <w:t xml:space="preserve"> </w:t> is a
     // real space. The DOCTYPE is parsed only to be refused.
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration
-        | pugi::parse_doctype;
+    const unsigned options =
+        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype;
     const pugi::xml_parse_result result = inPlace
         ? document->load_buffer_inplace(inPlace, size_t(data.size()), options)
         : document->load_buffer(data.constData(), size_t(data.size()), options);
@@ -60,8 +56,7 @@ std::unique_ptr<pugi::xml_document> parse(const QByteArray &data, char *inPlace,
                  .arg(result.offset));
     for (pugi::xml_node node = document->first_child(); node; node = node.next_sibling())
         if (node.type() == pugi::node_doctype)
-            fail(fileName, partName,
-                 QStringLiteral("declares a DOCTYPE or entities, which documents never need"));
+            fail(fileName, partName, QStringLiteral("declares a DOCTYPE or entities, which documents never need"));
     // The tree is always written back as UTF-8, whatever the part used.
     for (pugi::xml_node node = document->first_child(); node; node = node.next_sibling())
         if (node.type() == pugi::node_declaration && node.attribute("encoding"))
@@ -75,15 +70,13 @@ std::unique_ptr<pugi::xml_document> parse(const QByteArray &data, char *inPlace,
 
 } // namespace
 
-std::unique_ptr<pugi::xml_document> DocxXml::parsePart(const QByteArray &data,
-                                                       const QString &fileName,
+std::unique_ptr<pugi::xml_document> DocxXml::parsePart(const QByteArray &data, const QString &fileName,
                                                        const QString &partName)
 {
     return parse(data, nullptr, fileName, partName);
 }
 
-std::unique_ptr<pugi::xml_document> DocxXml::parsePartInPlace(QByteArray &data,
-                                                              const QString &fileName,
+std::unique_ptr<pugi::xml_document> DocxXml::parsePartInPlace(QByteArray &data, const QString &fileName,
                                                               const QString &partName)
 {
     return parse(data, data.data(), fileName, partName);

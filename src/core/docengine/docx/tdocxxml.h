@@ -9,9 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,15 +19,13 @@
 // XML helpers shared by the parts of the .docx back end.
 namespace DocxXml {
 
-inline constexpr const char *kWordNamespace =
-    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr const char *kWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline constexpr const char *kWordStrictNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main";
 
 // Parses one part of the package. Throws EWordError naming the file and the
 // part when the XML is malformed, declares a DOCTYPE or entities, or nests
 // deeper than any real document does.
-std::unique_ptr<pugi::xml_document> parsePart(const QByteArray &data, const QString &fileName,
-                                              const QString &partName);
+std::unique_ptr<pugi::xml_document> parsePart(const QByteArray &data, const QString &fileName, const QString &partName);
 
 // The same, parsing in the bytes themselves instead of a copy: the document
 // refers to them, so data must outlive it unchanged.

@@ -29,9 +29,9 @@ struct TCut {
 
 struct TGroup {
     int Start = 0;
-    bool First = true;       // no token but \* seen yet in this group
-    bool Ignored = false;    // inside a destination that holds no stories
-    int Cut = -1;            // index into cuts when this group is a story
+    bool First = true;    // no token but \* seen yet in this group
+    bool Ignored = false; // inside a destination that holds no stories
+    int Cut = -1;         // index into cuts when this group is a story
     bool InStory = false;
     bool FontTable = false;
 };

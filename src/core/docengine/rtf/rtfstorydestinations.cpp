@@ -10,7 +10,8 @@ std::optional<TStoryKind> RtfStoryKindOf(std::string_view word)
     const auto pageStory = [word](std::string_view stem) {
         return word.substr(0, stem.size()) == stem
             && (word.size() == stem.size()
-                || (word.size() == stem.size() + 1 && std::string_view("lrf").find(word.back()) != std::string_view::npos));
+                || (word.size() == stem.size() + 1
+                    && std::string_view("lrf").find(word.back()) != std::string_view::npos));
     };
     if (pageStory("header"))
         return TStoryKind::Header;
@@ -28,7 +29,7 @@ std::optional<TStoryKind> RtfStoryKindOf(std::string_view word)
 bool IsRtfStorylessDestination(std::string_view word)
 {
     static constexpr std::string_view kWords[] = {
-        "shprslt", "nonshppict", "pict", "fonttbl", "colortbl", "stylesheet", "info",
+        "shprslt",   "nonshppict",        "pict",   "fonttbl", "colortbl", "stylesheet", "info",
         "listtable", "listoverridetable", "object", "objdata",
     };
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);

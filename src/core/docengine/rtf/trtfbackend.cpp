@@ -1,10 +1,10 @@
 #include "trtfbackend.h"
 
 #include "core/docengine/editbatch.h"
+#include "core/docengine/savedocument.h"
 #include "core/docengine/tflowdocument.h"
 #include "trtfflowbuilder.h"
 #include "trtfhighlight.h"
-#include "core/docengine/savedocument.h"
 #include "trtfwriter.h"
 
 #include <QFile>
@@ -46,8 +46,7 @@ class TTableAdditions {
 public:
     // New fonts never take the default font's number, which text without
     // a font of its own refers to even when the table lacks it.
-    explicit TTableAdditions(const TRtfContent &content)
-        : FContent(content)
+    explicit TTableAdditions(const TRtfContent &content) : FContent(content)
     {
         qint64 next = qMax(0, content.DefaultFont) + qint64(1);
         if (!content.Fonts.empty())
@@ -89,13 +88,11 @@ public:
     {
         QByteArray fonts;
         for (const auto &[name, number] : FNewFonts)
-            fonts += "{\\f" + QByteArray::number(number) + "\\fnil\\fcharset0 "
-                + RtfFontName(name) + ";}";
+            fonts += "{\\f" + QByteArray::number(number) + "\\fnil\\fcharset0 " + RtfFontName(name) + ";}";
         QByteArray colors;
         for (const quint32 rgb : FNewColors)
-            colors += "\\red" + QByteArray::number(rgb & 0xFF) + "\\green"
-                + QByteArray::number((rgb >> 8) & 0xFF) + "\\blue"
-                + QByteArray::number((rgb >> 16) & 0xFF) + ';';
+            colors += "\\red" + QByteArray::number(rgb & 0xFF) + "\\green" + QByteArray::number((rgb >> 8) & 0xFF)
+                + "\\blue" + QByteArray::number((rgb >> 16) & 0xFF) + ';';
         int newTablesAt = FContent.HeaderEnd;
         if (!fonts.isEmpty()) {
             if (FContent.FontTableClose >= 0)
@@ -195,8 +192,8 @@ std::pair<int, int> bytesWithin(const TRtfSegment &s, const TEdit &edit)
 // A change of formatting alone. Each piece of text is wrapped in a group of
 // its own, so the change cannot reach past the span whatever groups
 // surround it.
-void formatSplices(const std::vector<TRtfSegment> &segments, const TEdit &edit, int first,
-                   const QByteArray &words, std::vector<TSplice> &splices, int &order)
+void formatSplices(const std::vector<TRtfSegment> &segments, const TEdit &edit, int first, const QByteArray &words,
+                   std::vector<TSplice> &splices, int &order)
 {
     if (words.isEmpty())
         return;
@@ -328,8 +325,7 @@ QByteArray splicedBytes(const QByteArray &data, std::vector<TSplice> splices, co
 
 TRtfBackend::TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content,
                          TStories stories)
-    : FData(std::move(data)), FFileName(std::move(fileName)), FContent(std::move(content)),
-      FStories(stories)
+    : FData(std::move(data)), FFileName(std::move(fileName)), FContent(std::move(content)), FStories(stories)
 {
 }
 
@@ -348,8 +344,7 @@ std::unique_ptr<TRtfBackend> TRtfBackend::open(const QString &path, TStories sto
     return fromBytes(file.readAll(), path, stories);
 }
 
-std::unique_ptr<TRtfBackend> TRtfBackend::fromBytes(const QByteArray &data, const QString &fileName,
-                                                    TStories stories)
+std::unique_ptr<TRtfBackend> TRtfBackend::fromBytes(const QByteArray &data, const QString &fileName, TStories stories)
 {
     auto content = std::make_shared<const TRtfContent>(TRtfReader::read(data, fileName, stories));
     return std::unique_ptr<TRtfBackend>(new TRtfBackend(data, fileName, std::move(content), stories));
@@ -371,7 +366,10 @@ TCharFormat TRtfBackend::Format(int start, int end)
     if (start < 0 || end < start || end > length)
         throw EWordError(WordConst::ErrOutOfRange,
                          QStringLiteral("%1: the range %2..%3 lies outside the text (0..%4)")
-                             .arg(displayName()).arg(start).arg(end).arg(length));
+                             .arg(displayName())
+                             .arg(start)
+                             .arg(end)
+                             .arg(length));
     if (length == 0)
         return TCharFormat();
     if (start == end) {
@@ -426,8 +424,8 @@ void TRtfBackend::Apply(std::vector<TEdit> edits)
         next = std::make_shared<const TRtfContent>(TRtfReader::read(out, FFileName, FStories));
     } catch (const EWordError &e) {
         throw EWordError(WordConst::ErrWriteFailed,
-                         displayName() + QStringLiteral(": the edits could not be applied (")
-                             + e.message() + QLatin1Char(')'));
+                         displayName() + QStringLiteral(": the edits could not be applied (") + e.message()
+                             + QLatin1Char(')'));
     }
     FData = std::move(out);
     FContent = std::move(next);
@@ -447,15 +445,23 @@ std::vector<const TEdit *> TRtfBackend::checkedEdits(const std::vector<TEdit> &e
     case TEditBatchFault::OutOfRange:
         throw EWordError(WordConst::ErrOutOfRange,
                          QStringLiteral("%1: the range %2..%3 lies outside the text (0..%4)")
-                             .arg(displayName()).arg(e.Start).arg(e.End).arg(length));
+                             .arg(displayName())
+                             .arg(e.Start)
+                             .arg(e.End)
+                             .arg(length));
     case TEditBatchFault::Overlap:
         throw EWordError(WordConst::ErrOutOfRange,
                          QStringLiteral("%1: the edits at %2 and %3 overlap")
-                             .arg(displayName()).arg(fault->Before->Start).arg(e.Start));
+                             .arg(displayName())
+                             .arg(fault->Before->Start)
+                             .arg(e.Start));
     case TEditBatchFault::CrossesStories:
         throw EWordError(WordConst::ErrOutOfRange,
                          QStringLiteral("%1: the range %2..%3 runs from one story into the next (at %4)")
-                             .arg(displayName()).arg(e.Start).arg(e.End).arg(fault->NextStory));
+                             .arg(displayName())
+                             .arg(e.Start)
+                             .arg(e.End)
+                             .arg(fault->NextStory));
     }
     return order;
 }

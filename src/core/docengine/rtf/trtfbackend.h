@@ -44,8 +44,7 @@ public:
     const QByteArray &bytes() const { return FData; }
 
 private:
-    TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content,
-                TStories stories);
+    TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content, TStories stories);
     int segmentAt(int pos) const;
     // The edits by position, once they are known to make a sound batch;
     // throws EWordError(ErrOutOfRange) for one that does not.

@@ -9,15 +9,15 @@
 namespace {
 
 // The one code page that needs no ICU: also the fallback when ICU fails.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kCp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool isSingleByte(int number)
 {
-    return (number >= 1250 && number <= 1258) || number == 874 || number == 437 || number == 850
-        || number == 866 || number == 10000;
+    return (number >= 1250 && number <= 1258) || number == 874 || number == 437 || number == 850 || number == 866
+        || number == 10000;
 }
 
 } // namespace
@@ -28,8 +28,8 @@ TRtfCodePage::TRtfCodePage(int number) : FNumber(number)
         FToUnicode[b] = (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
     if (number == 1252)
         return;
-    const QByteArray name = number == 10000 ? QByteArray("macintosh")
-                                            : QByteArray("windows-") + QByteArray::number(number);
+    const QByteArray name =
+        number == 10000 ? QByteArray("macintosh") : QByteArray("windows-") + QByteArray::number(number);
     UErrorCode status = U_ZERO_ERROR;
     UConverter *converter = ucnv_open(name.constData(), &status);
     if (U_FAILURE(status) || !converter)

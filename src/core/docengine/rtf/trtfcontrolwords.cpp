@@ -4,6 +4,7 @@ namespace RtfRead {
 
 const std::unordered_map<std::string_view, TWordInfo> &controlWords()
 {
+    // clang-format off
     static const std::unordered_map<std::string_view, TWordInfo> table = {
         {"fonttbl", {TOp::FontTable}}, {"colortbl", {TOp::ColorTable}},
         {"stylesheet", {TOp::StyleSheet}}, {"defchp", {TOp::DefChp}},
@@ -65,6 +66,7 @@ const std::unordered_map<std::string_view, TWordInfo> &controlWords()
         {"ansicpg", {TOp::AnsiCodePage}}, {"paperw", {TOp::PaperWidth}},
         {"margl", {TOp::MarginLeft}}, {"margr", {TOp::MarginRight}},
     };
+    // clang-format on
     return table;
 }
 

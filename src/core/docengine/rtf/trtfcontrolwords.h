@@ -8,6 +8,7 @@
 
 namespace RtfRead {
 
+// clang-format off
 enum class TOp : quint8 {
     None,
     // destinations
@@ -24,6 +25,7 @@ enum class TOp : quint8 {
     // tables and document
     FontCharset, Red, Green, Blue, DefaultFont, AnsiCodePage, PaperWidth, MarginLeft, MarginRight
 };
+// clang-format on
 
 struct TWordInfo {
     TOp Op;

@@ -34,6 +34,6 @@ private:
     TFlowDocument FFlow;
     std::vector<TOpenTable> FTables; // FTables[k] is the open table of level k + 1
     std::map<int, TCharFormat> FFormats;
-    size_t FSegment = 0;             // where the last run search ended
+    size_t FSegment = 0; // where the last run search ended
     bool FPageBreak = false;
 };

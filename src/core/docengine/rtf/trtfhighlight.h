@@ -6,9 +6,9 @@
 // a highlight by a colour-table entry instead, so both directions are needed.
 namespace RtfHighlight {
 
-inline constexpr quint32 kColors[17] = {
-    0xFFFFFF, 0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF, 0x0000FF, 0x00FFFF, 0xFFFFFF,
-    0x800000, 0x808000, 0x008000, 0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
+inline constexpr quint32 kColors[17] = {0xFFFFFF, 0x000000, 0xFF0000, 0xFFFF00, 0x00FF00, 0xFF00FF,
+                                        0x0000FF, 0x00FFFF, 0xFFFFFF, 0x800000, 0x808000, 0x008000,
+                                        0x800080, 0x000080, 0x008080, 0x808080, 0xC0C0C0};
 
 // The colour of an index 1..16; 0 for anything else.
 inline quint32 colorOf(int index)

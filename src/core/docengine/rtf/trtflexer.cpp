@@ -44,10 +44,8 @@ void TRtfLexer::fail(const QString &problem) const
 
 void TRtfLexer::failAt(int offset, const QString &problem) const
 {
-    throw EWordError(WordConst::ErrBadFile, QStringLiteral("%1: damaged RTF at byte %2: %3")
-                                                .arg(FFileName)
-                                                .arg(offset)
-                                                .arg(problem));
+    throw EWordError(WordConst::ErrBadFile,
+                     QStringLiteral("%1: damaged RTF at byte %2: %3").arg(FFileName).arg(offset).arg(problem));
 }
 
 void TRtfLexer::refuse(const QString &problem) const
@@ -138,8 +136,7 @@ TRtfToken TRtfLexer::next()
         }
         if (negative)
             value = -value;
-        value = qBound(qint64(std::numeric_limits<int>::min()), value,
-                       qint64(std::numeric_limits<int>::max()));
+        value = qBound(qint64(std::numeric_limits<int>::min()), value, qint64(std::numeric_limits<int>::max()));
         token.HasParam = true;
         token.Param = int(value);
     }

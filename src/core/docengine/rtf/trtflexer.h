@@ -14,8 +14,8 @@ struct TRtfToken {
     const char *Data = nullptr;
     int Size = 0;
     bool HasParam = false;
-    int Param = 0;        // Word's parameter; Hex's byte value
-    char Symbol = 0;      // the character after the backslash; '\n' for \<CR> or \<LF>
+    int Param = 0;          // Word's parameter; Hex's byte value
+    char Symbol = 0;        // the character after the backslash; '\n' for \<CR> or \<LF>
     bool Delimited = false; // a Word ended by a space it consumed
 
     bool is(const char *word) const;

@@ -16,8 +16,8 @@
 namespace RtfRead {
 
 enum class TDest : quint8 {
-    Main,           // the main text, field results included
-    Skip,           // anything that is not main text
+    Main, // the main text, field results included
+    Skip, // anything that is not main text
     FontTable,
     ColorTable,
     StyleSheet,
@@ -29,10 +29,12 @@ enum class TDest : quint8 {
 };
 
 // Which character properties a style definition sets.
+// clang-format off
 enum TCharBit : quint32 {
     BitFont = 1, BitSize = 2, BitBold = 4, BitItalic = 8, BitStrike = 16, BitUnderline = 32,
     BitColor = 64, BitHighlight = 128, BitBackground = 256
 };
+// clang-format on
 
 struct TStyleDef {
     TRtfCharState Char;
@@ -45,20 +47,20 @@ enum class TStyleKind : quint8 { None, Paragraph, Character, Other };
 struct TGroup {
     TRtfCharState Char;
     TRtfParaState Para;
-    quint32 CharSet = 0;     // inside style definitions: what was set
+    quint32 CharSet = 0; // inside style definitions: what was set
     TDest Dest = TDest::Main;
     TDest UprParent = TDest::Main;
-    bool DestRoot = false;   // this group opened its destination
-    bool Star = false;       // \* seen: an unknown destination word skips the group
+    bool DestRoot = false; // this group opened its destination
+    bool Star = false;     // \* seen: an unknown destination word skips the group
     int Uc = 1;
-    int FontNumber = -1;     // font table entry being read
+    int FontNumber = -1; // font table entry being read
     int FontCharset = 0;
     TStyleKind StyleKind = TStyleKind::None; // style definition being read
     int StyleNumber = -1;
     int BasedOn = -1;
-    bool Fresh = true;       // no token but \* seen yet: a destination word may follow
-    bool StoryRoot = false;  // this group opened a story besides the main text
-    bool NoStories = false;  // inside a destination whose text boxes are copies or none
+    bool Fresh = true;      // no token but \* seen yet: a destination word may follow
+    bool StoryRoot = false; // this group opened a story besides the main text
+    bool NoStories = false; // inside a destination whose text boxes are copies or none
 };
 
 // The pieces of the text being read that belong to one story.
@@ -74,8 +76,8 @@ struct TStoryText {
 struct TStateHash {
     size_t operator()(const TRtfCharState &s) const noexcept
     {
-        return qHashMulti(0, s.Font, s.HalfPoints, s.Bold, s.Italic, s.Strike, s.Underline,
-                          s.Color, s.Highlight, s.Background);
+        return qHashMulti(0, s.Font, s.HalfPoints, s.Bold, s.Italic, s.Strike, s.Underline, s.Color, s.Highlight,
+                          s.Background);
     }
 };
 
@@ -130,22 +132,22 @@ private:
     std::map<int, TStyleDef> FParaStyles;
     std::map<int, TStyleDef> FCharStyles;
     std::vector<std::vector<int>> FRowDefs; // cell edges per table level
-    int FSkip = 0;              // \uN fallback characters still to skip
-    int FSkipSegment = -1;      // the segment those characters belong to
-    int FBareWordEnd = -1;      // end of the last control word that had no delimiter
-    int FParaChars = 0;         // characters since the last paragraph mark
-    bool FHeaderOpen = true;    // still in the control words right after \rtf1
-    QString FEntryText;         // font name being read
-    QString FListLabel;         // list label of the paragraph being read
+    int FSkip = 0;                          // \uN fallback characters still to skip
+    int FSkipSegment = -1;                  // the segment those characters belong to
+    int FBareWordEnd = -1;                  // end of the last control word that had no delimiter
+    int FParaChars = 0;                     // characters since the last paragraph mark
+    bool FHeaderOpen = true;                // still in the control words right after \rtf1
+    QString FEntryText;                     // font name being read
+    QString FListLabel;                     // list label of the paragraph being read
     int FColorParts[3] = {-1, -1, -1};
     int FCachedFont = -2;
-    bool FDone = false;         // the document's outermost group has closed
+    bool FDone = false; // the document's outermost group has closed
     const TRtfCodePage *FCachedPage = nullptr;
     bool FAllStories = false;
-    bool FInStory = false;             // FOut's text pieces are a story's now
+    bool FInStory = false;                      // FOut's text pieces are a story's now
     TStoryKind FStoryKind = TStoryKind::Header; // of the story being read
-    TStoryText FMainText;              // the main text's pieces meanwhile
-    std::vector<TStoryText> FStories;  // finished stories, in file order
+    TStoryText FMainText;                       // the main text's pieces meanwhile
+    std::vector<TStoryText> FStories;           // finished stories, in file order
 };
 
 } // namespace RtfRead

@@ -53,27 +53,19 @@ void TParser::destinationWord(TGroup &g, TOp op)
         }
     };
     switch (op) {
-    case TOp::DestSkip:
-        g.Dest = TDest::Skip;
-        break;
+    case TOp::DestSkip: g.Dest = TDest::Skip; break;
     case TOp::FontTable:
         destination(TDest::FontTable);
         FEntryText.clear();
         break;
-    case TOp::ColorTable:
-        destination(TDest::ColorTable);
-        break;
+    case TOp::ColorTable: destination(TDest::ColorTable); break;
     case TOp::StyleSheet:
         destination(TDest::StyleSheet);
         g.Char = FDefaultChar;
         g.CharSet = 0;
         break;
-    case TOp::DefChp:
-        destination(TDest::DefaultChar);
-        break;
-    case TOp::NestTableProps:
-        destination(TDest::NestTableProps);
-        break;
+    case TOp::DefChp: destination(TDest::DefaultChar); break;
+    case TOp::NestTableProps: destination(TDest::NestTableProps); break;
     case TOp::Upr:
         if (g.Dest != TDest::Skip) {
             g.UprParent = g.Dest;
@@ -92,18 +84,14 @@ void TParser::destinationWord(TGroup &g, TOp op)
             g.Dest = TDest::Skip;
         }
         break;
-    case TOp::Object:
-        g.Dest = g.Dest == TDest::Main ? TDest::Object : TDest::Skip;
-        break;
+    case TOp::Object: g.Dest = g.Dest == TDest::Main ? TDest::Object : TDest::Skip; break;
     case TOp::ObjectResult:
         // What readers without the object's program show in its place.
         if (g.Dest == TDest::Object)
             g.Dest = TDest::Main;
         break;
-    case TOp::FieldResult:
-        break;
-    default:
-        break;
+    case TOp::FieldResult: break;
+    default: break;
     }
 }
 
@@ -137,8 +125,7 @@ void TParser::textWord(const TRtfToken &token, TGroup &g, const TWordInfo &info)
     case TOp::NestCell:
         if (main) {
             addChars(TRtfSegment::Cell, token.Start, token.End, u'\r', 0x07);
-            addMark(TRtfMark::Cell, op == TOp::Cell ? 1
-                                        : qBound(2, g.Para.level(), TRtfReader::kMaxTableLevel));
+            addMark(TRtfMark::Cell, op == TOp::Cell ? 1 : qBound(2, g.Para.level(), TRtfReader::kMaxTableLevel));
             FParaChars = 0;
         }
         break;
@@ -170,17 +157,14 @@ void TParser::textWord(const TRtfToken &token, TGroup &g, const TWordInfo &info)
         FSkip = g.Uc;
         break;
     }
-    case TOp::UnicodeSkip:
-        g.Uc = qMax(0, p);
-        break;
+    case TOp::UnicodeSkip: g.Uc = qMax(0, p); break;
     case TOp::Bin:
         FLexer.skipBinary(token.HasParam ? p : 0);
         // New tables go after the data, never into it.
         if (FStack.size() == 1 && FHeaderOpen)
             FOut.HeaderEnd = FLexer.position();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -264,8 +248,7 @@ void TParser::characterWord(const TRtfToken &token, TGroup &g, const TWordInfo &
         if (styleDef)
             g.BasedOn = p;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -301,8 +284,7 @@ void TParser::paragraphWord(const TRtfToken &token, TGroup &g, TOp op)
                 row.push_back(p);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -346,8 +328,7 @@ void TParser::documentWord(const TRtfToken &token, TGroup &g, TOp op)
         if (g.Dest != TDest::Skip && p >= 0)
             FOut.MarginRightTw = p;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

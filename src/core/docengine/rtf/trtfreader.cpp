@@ -2,8 +2,8 @@
 
 #include "core/docengine/editbatch.h"
 #include "core/docengine/idocumentbackend.h"
-#include "trtfhighlight.h"
 #include "rtfstorydestinations.h"
+#include "trtfhighlight.h"
 #include "trtfparser.h"
 
 #include <algorithm>
@@ -40,32 +40,20 @@ TRtfContent TParser::run()
             // document's last brace means the braces do not balance.
             if (token.Type == TRtfToken::TextRun && isPadding(token))
                 continue;
-            FLexer.failAt(token.Start, QStringLiteral("unbalanced braces: there is content after "
-                                                      "the '}' that closes the document"));
+            FLexer.failAt(token.Start,
+                          QStringLiteral("unbalanced braces: there is content after "
+                                         "the '}' that closes the document"));
         }
         if (FSkip > 0 && consumeFallback(token))
             continue;
         switch (token.Type) {
-        case TRtfToken::OpenGroup:
-            openGroup(token);
-            break;
-        case TRtfToken::CloseGroup:
-            closeGroup(token);
-            break;
-        case TRtfToken::ControlWord:
-            word(token);
-            break;
-        case TRtfToken::ControlSymbol:
-            symbol(token);
-            break;
-        case TRtfToken::HexByte:
-            hex(token);
-            break;
-        case TRtfToken::TextRun:
-            text(token, token.Start);
-            break;
-        case TRtfToken::EndOfData:
-            break;
+        case TRtfToken::OpenGroup: openGroup(token); break;
+        case TRtfToken::CloseGroup: closeGroup(token); break;
+        case TRtfToken::ControlWord: word(token); break;
+        case TRtfToken::ControlSymbol: symbol(token); break;
+        case TRtfToken::HexByte: hex(token); break;
+        case TRtfToken::TextRun: text(token, token.Start); break;
+        case TRtfToken::EndOfData: break;
         }
         // The document's first brace also read its \rtf word, which set this.
         const bool openedDocument = token.Type == TRtfToken::OpenGroup && FStack.size() == 1;
@@ -73,8 +61,7 @@ TRtfContent TParser::run()
             FBareWordEnd = (token.Type == TRtfToken::ControlWord && !token.Delimited) ? token.End : -1;
     }
     if (!FStack.empty())
-        FLexer.fail(QStringLiteral("the file is truncated: %1 group(s) are not closed")
-                        .arg(FStack.size()));
+        FLexer.fail(QStringLiteral("the file is truncated: %1 group(s) are not closed").arg(FStack.size()));
     appendStories();
     return std::move(FOut);
 }
@@ -191,17 +178,15 @@ bool TParser::consumeFallback(const TRtfToken &token)
         extend(FLexer.position());
         FBareWordEnd = -1;
         return true;
-    default:
-        FSkip = 0;
-        return false;
+    default: FSkip = 0; return false;
     }
 }
 
 void TParser::openGroup(const TRtfToken &token)
 {
     if (int(FStack.size()) >= TRtfReader::kMaxGroupDepth)
-        FLexer.failAt(token.Start, QStringLiteral("groups are nested more than %1 deep")
-                                       .arg(TRtfReader::kMaxGroupDepth));
+        FLexer.failAt(token.Start,
+                      QStringLiteral("groups are nested more than %1 deep").arg(TRtfReader::kMaxGroupDepth));
     if (FStack.empty()) {
         FStack.emplace_back();
         const TRtfToken rtf = FLexer.next();
@@ -243,9 +228,7 @@ void TParser::closeGroup(const TRtfToken &token)
     }
     if (closing.DestRoot) {
         switch (closing.Dest) {
-        case TDest::FontTable:
-            FOut.FontTableClose = token.Start;
-            break;
+        case TDest::FontTable: FOut.FontTableClose = token.Start; break;
         case TDest::ColorTable:
             FOut.ColorTableClose = token.Start;
             if (FColorParts[0] >= 0 || FColorParts[1] >= 0 || FColorParts[2] >= 0) {
@@ -260,8 +243,7 @@ void TParser::closeGroup(const TRtfToken &token)
             if (FStack.size() == 1)
                 top().Char = FDefaultChar;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (!FStack.empty())
@@ -304,15 +286,24 @@ void TParser::applyStyle(const std::map<int, TStyleDef> &styles, int number)
     TRtfCharState &c = top().Char;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const TStyleDef &s = **it;
-        if (s.Set & BitFont) c.Font = s.Char.Font;
-        if (s.Set & BitSize) c.HalfPoints = s.Char.HalfPoints;
-        if (s.Set & BitBold) c.Bold = s.Char.Bold;
-        if (s.Set & BitItalic) c.Italic = s.Char.Italic;
-        if (s.Set & BitStrike) c.Strike = s.Char.Strike;
-        if (s.Set & BitUnderline) c.Underline = s.Char.Underline;
-        if (s.Set & BitColor) c.Color = s.Char.Color;
-        if (s.Set & BitHighlight) c.Highlight = s.Char.Highlight;
-        if (s.Set & BitBackground) c.Background = s.Char.Background;
+        if (s.Set & BitFont)
+            c.Font = s.Char.Font;
+        if (s.Set & BitSize)
+            c.HalfPoints = s.Char.HalfPoints;
+        if (s.Set & BitBold)
+            c.Bold = s.Char.Bold;
+        if (s.Set & BitItalic)
+            c.Italic = s.Char.Italic;
+        if (s.Set & BitStrike)
+            c.Strike = s.Char.Strike;
+        if (s.Set & BitUnderline)
+            c.Underline = s.Char.Underline;
+        if (s.Set & BitColor)
+            c.Color = s.Char.Color;
+        if (s.Set & BitHighlight)
+            c.Highlight = s.Char.Highlight;
+        if (s.Set & BitBackground)
+            c.Background = s.Char.Background;
     }
 }
 
@@ -329,7 +320,9 @@ void TParser::symbol(const TRtfToken &token)
     g.Fresh = false;
     char16_t ch = 0;
     switch (token.Symbol) {
-    case '\\': case '{': case '}': ch = char16_t(token.Symbol); break;
+    case '\\':
+    case '{':
+    case '}': ch = char16_t(token.Symbol); break;
     case '~': ch = 0xA0; break;
     case '-': ch = 0x1F; break;
     case '_': ch = 0x1E; break;
@@ -337,8 +330,7 @@ void TParser::symbol(const TRtfToken &token)
         if (g.Dest == TDest::Main)
             endParagraph(token);
         return;
-    default:
-        return;
+    default: return;
     }
     if (g.Dest == TDest::Main)
         addChars(TRtfSegment::Single, token.Start, token.End, ch);
@@ -355,8 +347,7 @@ void TParser::hex(const TRtfToken &token)
         FHeaderOpen = false;
     if (g.Dest == TDest::FontTable) {
         const int page = TRtfCodePage::forCharset(g.FontCharset);
-        FEntryText.append(QChar(TRtfCodePage::get(page ? page : FOut.CodePage)
-                                    .toUnicode((unsigned char)token.Param)));
+        FEntryText.append(QChar(TRtfCodePage::get(page ? page : FOut.CodePage).toUnicode((unsigned char)token.Param)));
         return;
     }
     if (g.Dest == TDest::ListText) {
@@ -440,8 +431,7 @@ void TParser::text(const TRtfToken &token, int from)
             g.StyleNumber = -1;
         }
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -507,7 +497,7 @@ void TParser::addMark(TRtfMark::Kind kind, int level)
 {
     if (FOut.Marks.size() >= size_t(TRtfReader::kMaxParagraphs))
         FLexer.refuse(QStringLiteral("holds more than %1 paragraphs, cells and rows; such a document is refused")
-                        .arg(TRtfReader::kMaxParagraphs));
+                          .arg(TRtfReader::kMaxParagraphs));
     TRtfMark mark;
     mark.TextPos = int(FOut.Text.size()) - (kind == TRtfMark::Paragraph ? 1 : 2);
     mark.Type = kind;

@@ -13,15 +13,15 @@
 // Character properties as RTF states them; indexes refer to the font and
 // colour tables.
 struct TRtfCharState {
-    int Font = -1;        // \fN; -1 before any font is chosen
-    int HalfPoints = 24;  // \fsN
+    int Font = -1;       // \fN; -1 before any font is chosen
+    int HalfPoints = 24; // \fsN
     bool Bold = false;
     bool Italic = false;
     bool Strike = false;
-    int Underline = 0;    // the word processor's underline kind
-    int Color = 0;        // \cfN
-    int Highlight = 0;    // \highlightN, a colour-table index
-    int Background = 0;   // \chcbpatN or \cbN
+    int Underline = 0;  // the word processor's underline kind
+    int Color = 0;      // \cfN
+    int Highlight = 0;  // \highlightN, a colour-table index
+    int Background = 0; // \chcbpatN or \cbN
 
     bool operator==(const TRtfCharState &) const = default;
 };
@@ -30,14 +30,14 @@ enum class TRtfAlign : quint8 { Left, Center, Right, Justify };
 
 struct TRtfParaState {
     TRtfAlign Align = TRtfAlign::Left;
-    int LeftTw = 0;       // twips
+    int LeftTw = 0; // twips
     int RightTw = 0;
     int FirstTw = 0;
     int BeforeTw = 0;
     int AfterTw = 0;
     bool PageBreakBefore = false;
     bool InTable = false;
-    int Itap = 0;         // table nesting level, 0 outside tables
+    int Itap = 0; // table nesting level, 0 outside tables
 
     int level() const { return Itap > 0 ? Itap : (InTable ? 1 : 0); }
 };
@@ -45,17 +45,17 @@ struct TRtfParaState {
 // A piece of the main text and the bytes that produce it.
 struct TRtfSegment {
     enum Kind : quint8 {
-        Text,    // plain bytes, one character each
-        Single,  // one escape or control word giving one character (\'hh, \uN, \tab...)
-        Mark,    // \par, \page, \sect: deleting it joins what it separated
-        Cell,    // \cell, \row and their nested forms: never deleted, so tables stay whole
-        Virtual  // the final paragraph mark the file leaves implicit; no bytes
+        Text,   // plain bytes, one character each
+        Single, // one escape or control word giving one character (\'hh, \uN, \tab...)
+        Mark,   // \par, \page, \sect: deleting it joins what it separated
+        Cell,   // \cell, \row and their nested forms: never deleted, so tables stay whole
+        Virtual // the final paragraph mark the file leaves implicit; no bytes
     };
     int TextStart = 0;
     int TextLength = 0;
     int ByteStart = 0;
-    int ByteEnd = 0;      // includes a \uN's fallback characters
-    int CharState = 0;    // index into TRtfContent::CharStates
+    int ByteEnd = 0;   // includes a \uN's fallback characters
+    int CharState = 0; // index into TRtfContent::CharStates
     Kind Type = Text;
     // The bytes before ByteStart end a control word with no delimiter, so
     // removing this segment must leave a space to keep the next text apart.
@@ -65,9 +65,9 @@ struct TRtfSegment {
 // Where a paragraph, cell or row of the main text ends.
 struct TRtfMark {
     enum Kind : quint8 { Paragraph, Cell, Row };
-    int TextPos = 0;      // position of the mark's character
+    int TextPos = 0; // position of the mark's character
     Kind Type = Paragraph;
-    int Level = 0;        // table nesting of what ends (0: body)
+    int Level = 0; // table nesting of what ends (0: body)
     TRtfParaState Para;
     std::vector<int> CellRight; // Row: each cell's right edge in twips
     QString ListLabel;          // Paragraph: the label a list shows before it
@@ -84,15 +84,15 @@ struct TRtfContent {
     QString Text;
     std::vector<TRtfSegment> Segments; // in text order, covering Text exactly
     std::vector<TRtfCharState> CharStates;
-    std::vector<TRtfMark> Marks;       // in text order
+    std::vector<TRtfMark> Marks; // in text order
     std::map<int, TRtfFont> Fonts;
     std::vector<std::optional<quint32>> Colors; // 0x00BBGGRR; empty = automatic
     int DefaultFont = 0;
     int CodePage = 1252;
-    int FontTableClose = -1;   // byte offset of the '}' closing \fonttbl, -1 if none
-    int ColorTableClose = -1;  // of the '}' closing \colortbl
+    int FontTableClose = -1;          // byte offset of the '}' closing \fonttbl, -1 if none
+    int ColorTableClose = -1;         // of the '}' closing \colortbl
     bool ColorTableOpenEntry = false; // the last colour entry lacks its ';'
-    int HeaderEnd = 0;         // where new tables go when the file has none
+    int HeaderEnd = 0;                // where new tables go when the file has none
     // Where each story after the main one starts in Text (read with
     // TStories::All); empty when Text holds the main story only.
     std::vector<int> StoryStarts;
@@ -127,6 +127,5 @@ public:
     // (\shptxt, \dptxbxtext) destinations that hold text follow the main
     // text, in file order, each ending with a paragraph mark; their
     // segments point at their own bytes, so edits splice them in place.
-    static TRtfContent read(const QByteArray &data, const QString &fileName,
-                            TStories stories = TStories::Main);
+    static TRtfContent read(const QByteArray &data, const QString &fileName, TStories stories = TStories::Main);
 };

@@ -84,8 +84,8 @@ QByteArray TWriter::write()
         out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 " + RtfFontName(FFonts[i]) + ";}";
     out += "}\n{\\colortbl;";
     for (const quint32 rgb : FColors)
-        out += "\\red" + QByteArray::number(rgb & 0xFF) + "\\green" + QByteArray::number((rgb >> 8) & 0xFF)
-            + "\\blue" + QByteArray::number((rgb >> 16) & 0xFF) + ';';
+        out += "\\red" + QByteArray::number(rgb & 0xFF) + "\\green" + QByteArray::number((rgb >> 8) & 0xFF) + "\\blue"
+            + QByteArray::number((rgb >> 16) & 0xFF) + ';';
     out += "}\n\\paperw" + twips(FFlow.PageWidthPt) + "\\margl" + twips(FFlow.LeftMarginPt) + "\\margr"
         + twips(FFlow.RightMarginPt) + "\n";
     out += FBody;
@@ -130,8 +130,8 @@ void TWriter::writeParagraph(const TFlowParagraph &p, int level, bool closesCell
     case TFlowAlignment::Right: FBody += "\\qr"; break;
     case TFlowAlignment::Justify: FBody += "\\qj"; break;
     }
-    FBody += "\\li" + twips(p.LeftIndentPt) + "\\ri" + twips(p.RightIndentPt) + "\\fi"
-        + twips(p.FirstLineIndentPt) + "\\sb" + twips(p.SpaceBeforePt) + "\\sa" + twips(p.SpaceAfterPt);
+    FBody += "\\li" + twips(p.LeftIndentPt) + "\\ri" + twips(p.RightIndentPt) + "\\fi" + twips(p.FirstLineIndentPt)
+        + "\\sb" + twips(p.SpaceBeforePt) + "\\sa" + twips(p.SpaceAfterPt);
     if (p.PageBreakBefore)
         FBody += "\\pagebb";
     FBody += ' ';
@@ -201,8 +201,7 @@ void TWriter::writeRun(const QString &text, const TCharFormat &format)
     if (format.Color < WordConst::wdColorAutomatic)
         FBody += "\\cf" + QByteArray::number(colorIndex(format.Color));
     if (format.HighlightColorIndex >= 1 && format.HighlightColorIndex <= 16)
-        FBody += "\\highlight"
-            + QByteArray::number(colorIndex(RtfHighlight::colorOf(format.HighlightColorIndex)));
+        FBody += "\\highlight" + QByteArray::number(colorIndex(RtfHighlight::colorOf(format.HighlightColorIndex)));
     FBody += ' ' + RtfEscapeText(text) + '}';
 }
 
