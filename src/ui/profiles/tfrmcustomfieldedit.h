@@ -1,13 +1,11 @@
 #pragma once
 
-#include "ui/support/ttwofielddialog.h"
-
-class QLineEdit;
+#include "ui/profiles/tprofilefielddialog.h"
 
 // One custom field's tag name and value. "Save" needs a tag name (an empty
 // value is fine) and closes with the accepted result; "Cancel" and the close
 // box reject.
-class TfrmCustomFieldEdit final : public TTwoFieldDialog {
+class TfrmCustomFieldEdit final : public TProfileFieldDialog {
     Q_OBJECT
 public:
     TfrmCustomFieldEdit(QWidget *parent, IPrompter &prompter);
@@ -19,9 +17,4 @@ public:
 
     QLineEdit *edtTagName;
     QLineEdit *edtTagValue;
-    QPushButton *btnSave;
-    QPushButton *btnCancel;
-
-private:
-    bool acceptable() override;
 };

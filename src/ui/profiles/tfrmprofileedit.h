@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ui/support/ttwofielddialog.h"
+#include "ui/profiles/tprofilefielddialog.h"
 
-class QLineEdit;
 class QPlainTextEdit;
 
 // A profile's name and description. "Save" needs a name (blanks count as one)
 // and closes with the accepted result; "Cancel" and the close box reject.
-class TfrmProfileEdit final : public TTwoFieldDialog {
+class TfrmProfileEdit final : public TProfileFieldDialog {
     Q_OBJECT
 public:
     TfrmProfileEdit(QWidget *parent, IPrompter &prompter);
@@ -19,9 +18,4 @@ public:
 
     QLineEdit *edtProfileName;
     QPlainTextEdit *mmProfileDescr;
-    QPushButton *btnSave;
-    QPushButton *btnCancel;
-
-private:
-    bool acceptable() override;
 };
