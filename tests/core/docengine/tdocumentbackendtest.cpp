@@ -388,7 +388,8 @@ void TDocumentBackendTest::rejectsBadEdits_data()
         {QStringLiteral("rtf"), RtfTest::fixture(QStringLiteral("rtf-pandoc.rtf"))}};
     for (const auto &[backend, bytes] : documents)
         for (const char *kind : {"overlapping", "reversed", "negative start", "one past the end",
-                                 "a good edit and one far past the end"})
+                                 "a good edit and one far past the end", "an insertion where a removal starts",
+                                 "a removal and an insertion where it starts"})
             QTest::addRow("%s %s", qPrintable(backend), kind) << backend << bytes << QString::fromLatin1(kind);
 }
 
@@ -408,7 +409,12 @@ void TDocumentBackendTest::rejectsBadEdits()
         {QStringLiteral("negative start"), {TEdit{-1, 2, {}, QStringLiteral("x")}}},
         {QStringLiteral("one past the end"), {TEdit{length - 1, length + 1, {}, QStringLiteral("x")}}},
         {QStringLiteral("a good edit and one far past the end"),
-         {TEdit{0, 5, {}, QStringLiteral("x")}, TEdit{6, length + 90, {}, QString()}}}};
+         {TEdit{0, 5, {}, QStringLiteral("x")}, TEdit{6, length + 90, {}, QString()}}},
+        // Which side of the removal the insertion goes is not defined: refused in either order.
+        {QStringLiteral("an insertion where a removal starts"),
+         {TEdit{2, 2, {}, QStringLiteral("x")}, TEdit{2, 5, {}, QString()}}},
+        {QStringLiteral("a removal and an insertion where it starts"),
+         {TEdit{2, 5, {}, QString()}, TEdit{2, 2, {}, QStringLiteral("x")}}}};
     try {
         doc->Apply(batches.value(kind));
         QFAIL("bad edit accepted");
