@@ -156,13 +156,13 @@ int RunScanCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         if (templatePath.isEmpty())
             throw EUsage(QStringLiteral("scan needs a template"));
 
-        TLoadedTemplate scanned;
+        std::optional<TLoadedTemplate> scanned;
         try {
-            scanned = scanTemplate(templatePath, brackets, allStories);
+            scanned.emplace(scanTemplate(templatePath, brackets, allStories));
         } catch (const std::exception &e) {
             return fail(err, e, 1);
         }
-        const TLabelsList &labels = *scanned.Labels;
+        const TLabelsList &labels = *scanned->Labels;
         if (csvHeader) {
             out << CsvLine(DistinctTagNames(labels)) << '\n';
             return 0;

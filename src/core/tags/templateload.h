@@ -36,6 +36,12 @@ struct TTemplateCheckResult {
 // A template opened and scanned. Moving it keeps the running check valid:
 // the check reads the report, which is on the heap.
 struct TLoadedTemplate {
+    TLoadedTemplate() = default;
+    TLoadedTemplate(TLoadedTemplate &&) = default;
+    // Not assignable: the report assigned over would go while the check
+    // still reads it.
+    TLoadedTemplate &operator=(TLoadedTemplate &&) = delete;
+
     // The template, open (null when even opening failed).
     std::unique_ptr<TWordReport> Report;
     // One label per tag occurrence, in document order.
