@@ -14,7 +14,7 @@ std::vector<const TEdit *> EditsByPosition(const std::vector<TEdit> &edits)
 }
 
 std::optional<TEditBatchFault> FindEditBatchFault(const std::vector<const TEdit *> &byPosition, int length,
-                                                  const std::vector<int> &storyStarts, bool insertionMayMeetNext)
+                                                  const std::vector<int> &storyStarts)
 {
     for (size_t i = 0; i < byPosition.size(); ++i) {
         const TEdit &e = *byPosition[i];
@@ -22,7 +22,9 @@ std::optional<TEditBatchFault> FindEditBatchFault(const std::vector<const TEdit 
             return TEditBatchFault{TEditBatchFault::OutOfRange, &e};
         if (i > 0) {
             const TEdit &before = *byPosition[i - 1];
-            const bool insertsAtNext = !insertionMayMeetNext && before.Start == before.End && before.End == e.Start;
+            // Which side of the next edit an insertion where it starts would
+            // go is not defined.
+            const bool insertsAtNext = before.Start == before.End && before.End == e.Start;
             if (before.End > e.Start || insertsAtNext)
                 return TEditBatchFault{TEditBatchFault::Overlap, &e, &before};
         }

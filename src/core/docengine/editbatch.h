@@ -24,10 +24,10 @@ std::vector<const TEdit *> EditsByPosition(const std::vector<TEdit> &edits);
 // The first fault of a batch in that order, or none. Every edit lies within
 // [0, length], none ends before it starts or overlaps the one before it, and
 // none runs from one story into the next (storyStarts ascending; empty when
-// the text holds one story). Unless insertionMayMeetNext, an insertion where
-// the next edit starts overlaps it as well.
+// the text holds one story). An insertion where the next edit starts
+// overlaps it as well.
 std::optional<TEditBatchFault> FindEditBatchFault(const std::vector<const TEdit *> &byPosition, int length,
-                                                  const std::vector<int> &storyStarts, bool insertionMayMeetNext);
+                                                  const std::vector<int> &storyStarts);
 
 // Whether a story is blank: nothing but spaces and control characters. A
 // blank story holds no tag, and leaving it out keeps the preview free of

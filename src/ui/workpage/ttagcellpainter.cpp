@@ -10,7 +10,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-void TTagCellPainter::paint(QPainter &painter, int c, int r, const QRect &rect, bool selected) const
+void TTagCellPainter::paint(QPainter &painter, int c, int r, const QRect &rect, bool selected, bool merged,
+                            const TLabelsList *labels) const
 {
     const QString text = FGrid.Cell(c, r);
     const QPoint textAt(rect.left() + 3, rect.top() + 3);
@@ -57,9 +58,9 @@ void TTagCellPainter::paint(QPainter &painter, int c, int r, const QRect &rect, 
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("|"));
         shown.replace(QLatin1Char('\n'), QLatin1Char('|'));
         painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
-        if (c == 1 && FMerged()) {
+        if (c == 1 && merged) {
             const int w = QFontMetrics(font).horizontalAdvance(text);
-            const int n = label && FLabels() ? FLabels()->NextOccurrence(label->TagText) - 1 : -1;
+            const int n = label && labels ? labels->NextOccurrence(label->TagText) - 1 : -1;
             QFont countFont = font;
             countFont.setBold(true);
             painter.setFont(countFont);

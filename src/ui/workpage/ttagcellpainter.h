@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 class QPainter;
 class QRect;
 class TLabelsList;
@@ -13,16 +11,13 @@ class TStringGrid;
 // column.
 class TTagCellPainter {
 public:
-    // merged and labels are asked at each paint: the page changes both.
-    TTagCellPainter(const TStringGrid &grid, std::function<bool()> merged, std::function<const TLabelsList *()> labels)
-        : FGrid(grid), FMerged(std::move(merged)), FLabels(std::move(labels))
-    {
-    }
+    explicit TTagCellPainter(const TStringGrid &grid) : FGrid(grid) {}
 
-    void paint(QPainter &painter, int column, int row, const QRect &rect, bool selected) const;
+    // merged: whether the grid shows one row per tag; labels: the scan's
+    // occurrences, counted after a merged tag (may be null).
+    void paint(QPainter &painter, int column, int row, const QRect &rect, bool selected, bool merged,
+               const TLabelsList *labels) const;
 
 private:
     const TStringGrid &FGrid;
-    std::function<bool()> FMerged;
-    std::function<const TLabelsList *()> FLabels;
 };

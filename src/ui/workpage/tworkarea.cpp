@@ -83,10 +83,9 @@ TWorkArea::TWorkArea(IPrompter &prompter, IDesktop *desktop, TQFOptions *options
     WorkGrid->SetColWidth(0, 25);
     WorkGrid->SetColWidth(1, 101);
     WorkGrid->SetColWidth(2, qMax(40, WorkGrid->width() - 25 - 101 - 5));
-    FCellPainter = std::make_unique<TTagCellPainter>(
-        *WorkGrid, [this] { return FMergeTags; }, [this] { return FLabels.get(); });
+    FCellPainter = std::make_unique<TTagCellPainter>(*WorkGrid);
     WorkGrid->SetCellPainter([this](QPainter &p, int c, int r, const QRect &rect, bool selected) {
-        FCellPainter->paint(p, c, r, rect, selected);
+        FCellPainter->paint(p, c, r, rect, selected, FMergeTags, FLabels.get());
     });
 
     GroupBox1 = new QGroupBox(tr("View"), this);

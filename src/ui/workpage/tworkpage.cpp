@@ -310,7 +310,7 @@ QStringList TWorkPage::ApplyEntries(const TTagEntries &entries)
 
 QString TWorkPage::valuesFileSuggestion() const
 {
-    return QDir(defaultOutputFolder())
+    return QDir(FArea->OutputFolder())
         .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName() + QStringLiteral(".json"));
 }
 
@@ -344,11 +344,6 @@ void TWorkPage::OpenValues()
                                   .arg(QFileInfo(*path).fileName(), unknown.join(QStringLiteral(", "))));
 }
 
-QString TWorkPage::defaultOutputFolder() const
-{
-    return FArea->OutputFolder();
-}
-
 void TWorkPage::BuildFromTable()
 {
     if (IsBusy() || !HasTags())
@@ -365,7 +360,7 @@ void TWorkPage::BuildFromTable()
     job.Stories = FArea->AllStories() ? TStories::All : TStories::Main;
     job.Fallback = [typed](const TWordLabel &label) { return typed.value(&label); };
     TDiskOutputFolder folder;
-    TfrmBatchBuild dialog(FPrompter, FDesktop, folder, std::move(job), TagNames(), FDatabase, defaultOutputFolder(),
+    TfrmBatchBuild dialog(FPrompter, FDesktop, folder, std::move(job), TagNames(), FDatabase, FArea->OutputFolder(),
                           FOptions, this);
     dialog.exec();
 }
@@ -378,7 +373,7 @@ void TWorkPage::ExportTags()
     const QString jsonFilter = tr("JSON names, values and formatting (*.json)");
     QString chosenFilter = csvFilter;
     const QString suggested =
-        QDir(defaultOutputFolder())
+        QDir(FArea->OutputFolder())
             .filePath(QFileInfo(FArea->TemplateFileName()).completeBaseName() + QStringLiteral(".csv"));
     std::optional<QString> path =
         FPrompter.chooseSaveFile(csvFilter + QStringLiteral(";;") + jsonFilter, suggested, &chosenFilter);

@@ -115,7 +115,6 @@ private:
     // file, the grid laid out again): what it writes was not typed.
     bool confirmEmptyTags();
     void quietly(const std::function<void()> &work);
-    QString defaultOutputFolder() const;
     QString valuesFileSuggestion() const;
 
     IPrompter &FPrompter;

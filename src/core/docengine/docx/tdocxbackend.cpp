@@ -177,7 +177,7 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
     // insertion where another edit starts would have to find its place in
     // text that edit has already replaced; stories live in different parts
     // or elements, so one edit cannot join them.
-    if (const auto fault = FindEditBatchFault(order, length, FStoryStarts, false)) {
+    if (const auto fault = FindEditBatchFault(order, length, FStoryStarts)) {
         const TEdit &e = *fault->Edit;
         switch (fault->Kind) {
         case TEditBatchFault::OutOfRange:

@@ -437,10 +437,10 @@ std::vector<const TEdit *> TRtfBackend::checkedEdits(const std::vector<TEdit> &e
     const int length = int(content.Text.size());
     std::vector<const TEdit *> order = EditsByPosition(edits);
     // Stories are separate destinations: one edit cannot join them. An
-    // insertion where another edit starts is refused, as the .docx back end
-    // refuses it: the splice before a removal could end up on the wrong side
-    // of the space that keeps a control word apart from the text after it.
-    const auto fault = FindEditBatchFault(order, length, content.StoryStarts, false);
+    // insertion where another edit starts is refused: spliced before a
+    // removal, it could end up on the wrong side of the space that keeps a
+    // control word apart from the text after it.
+    const auto fault = FindEditBatchFault(order, length, content.StoryStarts);
     if (!fault)
         return order;
     const TEdit &e = *fault->Edit;
