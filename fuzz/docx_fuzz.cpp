@@ -3,7 +3,7 @@
 // edits (every tag replaced at once, as a build replaces them, adjacent tags
 // included) and a save, whose package must open again.
 
-#include "core/docengine/docx/tdocxbackend.h"
+#include "core/docengine/docx/docxbackend.h"
 #include "core/docengine/docx/tdocxpackage.h"
 #include "core/docengine/tflowdocument.h"
 #include "core/tags/twordreport.h"
@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         file.write(packageOf(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size))));
     }
     for (const TStories stories : {TStories::Main, TStories::All}) {
-        std::unique_ptr<TDocxBackend> doc;
+        std::unique_ptr<IDocumentBackend> doc;
         try {
-            doc = TDocxBackend::open(path, {}, stories);
+            doc = OpenDocxBackend(path, {}, stories);
         } catch (const EWordError &) {
             return 0; // refused with a message: what hostile input should get
         }
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             doc->Format(0, int(doc->Text().size()));
             const QString out = dir.filePath(QStringLiteral("out.docx"));
             doc->SaveAs(out, TSaveFormat::Native);
-            TDocxBackend::open(out, {}, stories)->Text();
+            OpenDocxBackend(out, {}, stories)->Text();
         } catch (const EWordError &e) {
             bug("a build of what was read failed", e);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/docengine/otherstories.h"
+#include "core/docengine/tlibreofficeconverter.h"
 #include "core/exception.h"
 
 #include <QString>
@@ -131,6 +133,12 @@ public:
     // Whether the document was opened with TStories::All: its headers,
     // footers, notes and text boxes are then part of Text().
     virtual bool HasAllStories() const { return false; }
+    // The text of every story besides the main one, comments included, each
+    // with its kind and read as Text() reads the stories it holds, whatever
+    // the document was opened with: for the template check, which reports
+    // tags where they are not filled. Stories without text and parts that
+    // cannot be read are left out.
+    virtual std::vector<TOtherStory> OtherStories() { return {}; }
     // Text() as paragraphs, runs and tables, for the RTF copy and the
     // preview (other stories, when opened with them, after the main one). The default builds paragraphs and runs from Text() and
     // Format() alone (no tables, alignment or indents); back ends that know
@@ -142,10 +150,14 @@ public:
     virtual TFlowDocument ExportMainFlow();
 };
 
-// Opens a document by its file's contents (a .docx package, an RTF file).
-// Throws EWordError naming the file when it is missing, of another kind,
-// corrupt, or hostile (oversized entries, DTDs, entity declarations).
-std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStories stories = TStories::Main);
+// Opens a document by its file's contents (a .docx package, an RTF file, or
+// a Word 97-2003 document, which LibreOffice converts within
+// converterTimeoutMs). Throws EWordError naming the file when it is missing,
+// of another kind, corrupt, or hostile (oversized entries, DTDs, entity
+// declarations), or when the conversion fails.
+std::unique_ptr<IDocumentBackend>
+OpenDocumentBackend(const QString &path, TStories stories = TStories::Main,
+                    int converterTimeoutMs = TLibreOfficeConverter::DefaultSingleTimeoutMs);
 
 // A new, empty .docx document held in memory (FileName() is empty); the
 // first save writes it.

@@ -1,6 +1,6 @@
 #include "idocumentbackend.h"
 
-#include "core/docengine/docx/tdocxbackend.h"
+#include "core/docengine/docx/docxbackend.h"
 #include "core/docengine/rtf/trtfbackend.h"
 #include "tflowdocument.h"
 #include "tlibreofficeconverter.h"
@@ -93,7 +93,7 @@ EWordError passwordProtected(const QString &path)
 
 } // namespace
 
-std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStories stories)
+std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStories stories, int converterTimeoutMs)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -112,7 +112,7 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStor
     // The contents decide; the extension only helps to word the message.
     const QString extension = info.suffix().toLower();
     switch (kindOf(head)) {
-    case TKind::Zip: return TDocxBackend::open(path, {}, stories);
+    case TKind::Zip: return OpenDocxBackend(path, {}, stories);
     case TKind::Rtf: return TRtfBackend::open(path, stories);
     case TKind::Ole: {
         switch (compoundKind(path)) {
@@ -128,9 +128,10 @@ std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStor
         // Word 97-2003: LibreOffice turns it into a .docx package, which is
         // read into memory before its private folder goes away.
         std::unique_ptr<IDocumentBackend> document;
-        TLibreOfficeConverter::Convert(path, QStringLiteral("docx"), [&](const QString &converted) {
-            document = TDocxBackend::open(converted, path, stories);
-        });
+        TLibreOfficeConverter::Convert(
+            path, QStringLiteral("docx"),
+            [&](const QString &converted) { document = OpenDocxBackend(converted, path, stories); },
+            converterTimeoutMs);
         return document;
     }
     case TKind::Unknown: break;
@@ -149,5 +150,5 @@ TFlowDocument IDocumentBackend::ExportMainFlow()
 
 std::unique_ptr<IDocumentBackend> NewDocumentBackend()
 {
-    return TDocxBackend::create();
+    return NewDocxBackend();
 }

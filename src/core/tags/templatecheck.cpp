@@ -321,7 +321,7 @@ private:
         std::unordered_set<QString, TTextHash> reported;
         std::vector<TOtherStory> stories;
         try {
-            stories = OtherStoriesOf(FDocument.Backend());
+            stories = FDocument.Backend().OtherStories();
         } catch (const EWordError &) {
             // The main text has opened; parts that cannot be read again are
             // parts the scan and the build do not read either, and the

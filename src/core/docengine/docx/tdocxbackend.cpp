@@ -1,15 +1,25 @@
-#include "tdocxbackend.h"
+#include "core/docengine/docx/tdocxbackend.h"
 
-#include "blankdocx.h"
-#include "tdocxstorywalker.h"
-#include "tdocxstyles.h"
-
+#include "core/docengine/docx/blankdocx.h"
+#include "core/docengine/docx/docxbackend.h"
+#include "core/docengine/docx/docxflowexport.h"
+#include "core/docengine/docx/tdocxstorywalker.h"
+#include "core/docengine/docx/tdocxstyles.h"
+#include "core/docengine/docx/tdocxwriter.h"
 #include "core/docengine/editbatch.h"
 #include "core/docengine/savedocument.h"
 
-#include <QVarLengthArray>
+#include <cstring>
 
-#include <algorithm>
+std::unique_ptr<IDocumentBackend> OpenDocxBackend(const QString &path, const QString &reportedName, TStories stories)
+{
+    return TDocxBackend::open(path, reportedName, stories);
+}
+
+std::unique_ptr<IDocumentBackend> NewDocxBackend()
+{
+    return TDocxBackend::create();
+}
 
 TDocxBackend::TDocxBackend(TDocxPackage package, QString fileName)
     : FPackage(std::move(package)), FFileName(std::move(fileName))
@@ -37,6 +47,14 @@ std::unique_ptr<TDocxBackend> TDocxBackend::open(const QString &path, const QStr
     return document;
 }
 
+std::unique_ptr<TDocxBackend> TDocxBackend::create()
+{
+    std::unique_ptr<TDocxBackend> document(
+        new TDocxBackend(TDocxPackage::fromBytes(BlankDocxPackage(), QStringLiteral("new document")), QString()));
+    document->load();
+    return document;
+}
+
 void TDocxBackend::load()
 {
     FDocumentPart = locateMainPart();
@@ -51,133 +69,90 @@ void TDocxBackend::load()
     const auto theme = readRelatedPart(FDocumentPart, "/theme");
     FStyles = std::make_shared<const TDocxStyles>(styles.get(), theme.get());
     if (FAllStories)
-        loadStoryParts();
-    FIndexValid = false;
+        FStoryParts.load(FPackage, FDocumentPart, FW, displayName());
+    FIndex = std::make_unique<TDocxTextIndex>(FW, *FStyles);
+    FEditor = std::make_unique<TDocxTreeEditor>(FW, *FStyles, *FIndex);
 }
 
-std::vector<int> TDocxBackend::StoryStarts()
+QString TDocxBackend::locateMainPart() const
 {
-    ensureIndex();
-    return FStoryStarts;
+    const QString rootRels = QStringLiteral("_rels/.rels");
+    if (FPackage.contains(rootRels)) {
+        const auto rels = DocxXml::parsePart(FPackage.read(rootRels), displayName(), rootRels);
+        for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
+            if (!DocxXml::endsWith(rel.attribute("Type").value(), "/officeDocument"))
+                continue;
+            const QString target =
+                DocxXml::resolveTarget(QString(), QString::fromUtf8(rel.attribute("Target").value()));
+            if (FPackage.contains(target))
+                return target;
+        }
+    }
+    const QString usual = QStringLiteral("word/document.xml");
+    if (!FPackage.contains(usual))
+        fail(WordConst::ErrBadFile, QStringLiteral("not a Word document (word/document.xml is missing)"));
+    return usual;
+}
+
+std::unique_ptr<pugi::xml_document> TDocxBackend::readRelatedPart(const QString &sourcePart,
+                                                                  const char *typeSuffix) const
+{
+    const QString relsPath = DocxXml::relsPathOf(sourcePart);
+    if (!FPackage.contains(relsPath))
+        return nullptr;
+    const auto rels = DocxXml::parsePart(FPackage.read(relsPath), displayName(), relsPath);
+    for (const pugi::xml_node &rel : rels->document_element().children("Relationship")) {
+        if (!DocxXml::endsWith(rel.attribute("Type").value(), typeSuffix)
+            || std::strcmp(rel.attribute("TargetMode").value(), "External") == 0)
+            continue;
+        const QString target = DocxXml::resolveTarget(sourcePart, QString::fromUtf8(rel.attribute("Target").value()));
+        if (FPackage.contains(target))
+            return DocxXml::parsePart(FPackage.read(target), displayName(), target);
+    }
+    return nullptr;
 }
 
 void TDocxBackend::ensureIndex()
 {
-    if (FIndexValid)
+    if (FIndex->isValid())
         return;
-    TWalker walker(FW);
-    walker.DefaultTableStyle = FStyles->defaultTableStyle();
-    // Text takes about a third of its part's bytes; room for half keeps the
-    // growing string from being copied over and over. Pages never written
-    // cost no memory.
-    walker.Text.reserve(qsizetype(FPartBytes / 2));
-    walker.Segments.reserve(size_t(FPartBytes / 48)); // about one per 60 bytes
-    walker.blocks(FW.child(FDocument->document_element(), "body"));
+    TDocxStoryWalker walker(FW, FStyles->defaultTableStyle());
+    walker.reserveFor(FPartBytes);
+    const pugi::xml_node root = FDocument->document_element();
+    walker.mainStory(FW.child(root, "body"));
     if (FAllStories)
-        indexOtherStories(walker);
-    FText = std::move(walker.Text);
-    FTextLength = int(FText.size());
-    FSegments = std::move(walker.Segments);
-    FPlaces = std::move(walker.Places);
-    FLastPara = {}; // its node may be gone, and another in its place
-    FLastSegment = 0;
-    FIndexValid = true;
+        FStoryParts.walk(walker, FW, root);
+    FIndex->assign(walker.take());
 }
 
 const QString &TDocxBackend::Text()
 {
     ensureIndex();
-    return FText;
+    return FIndex->text();
 }
 
-int TDocxBackend::segmentIndexAt(int pos) const
+std::vector<int> TDocxBackend::StoryStarts()
 {
-    // Callers mostly go through the text from start to end: search forward
-    // from the last answer in growing steps, which stays near memory
-    // already read, and only then in the whole index.
-    const auto first = FSegments.begin();
-    auto low = first, high = FSegments.end();
-    const int count = int(FSegments.size());
-    if (FLastSegment >= 0 && FLastSegment < count && FSegments[size_t(FLastSegment)].Start <= pos) {
-        low = first + FLastSegment;
-        for (int step = 1; FLastSegment + step < count; step *= 2) {
-            if (FSegments[size_t(FLastSegment + step)].Start > pos) {
-                high = first + FLastSegment + step;
-                break;
-            }
-            low = first + FLastSegment + step;
-        }
-    }
-    const auto it = std::upper_bound(low, high, pos, [](int p, const TSegment &s) { return p < s.Start; });
-    return FLastSegment = int(it - first) - 1;
+    ensureIndex();
+    return FIndex->storyStarts();
 }
 
 TCharFormat TDocxBackend::Format(int start, int end)
 {
     ensureIndex();
-    const int length = int(FText.size());
-    // The cache is cleared only here, before `props` points into it; adding
-    // entries leaves the others where they are.
-    if (FPropsCache.size() > kMaxCachedProps)
-        FPropsCache.clear();
-    const TRunProps defaults = length == 0 ? FStyles->effective(QString(), QString(), TRunProps()) : TRunProps();
-    QVarLengthArray<const TRunProps *, 8> props;
-    if (length == 0) {
-        props.push_back(&defaults);
-    } else {
-        start = std::clamp(start, 0, length - 1);
-        end = std::clamp(end, start + 1, length);
-        QVarLengthArray<const TSegment *, 4> marks;
-        for (int i = segmentIndexAt(start); i < int(FSegments.size()) && FSegments[i].Start < end; ++i) {
-            const TSegment &segment = FSegments[i];
-            // Marks only count when the span holds nothing else.
-            if (segment.Kind == TSegKind::Text || segment.Kind == TSegKind::Char)
-                props.push_back(&segmentProps(segment));
-            else
-                marks.push_back(&segment);
-        }
-        if (props.empty())
-            for (const TSegment *mark : marks)
-                props.push_back(&segmentProps(*mark));
-    }
-
-    const TRunProps &first = *props.front();
-    TCharFormat format;
-    format.Name = *first.Font;
-    format.Size = *first.HalfPoints / 2.0;
-    // Mixed colours give the first character's: a tag keeps a real colour.
-    format.Color = first.Color.value_or(WordConst::wdColorAutomatic);
-    const auto value = [&](auto member, auto convert) {
-        const int v = convert(first.*member);
-        for (const TRunProps *p : props)
-            if (convert(p->*member) != v)
-                return WordConst::wdUndefined;
-        return v;
-    };
-    const auto onOff = [](const std::optional<bool> &b) { return b.value_or(false) ? 1 : 0; };
-    const auto number = [](const std::optional<int> &n) { return n.value_or(0); };
-    format.Bold = value(&TRunProps::Bold, onOff);
-    format.Italic = value(&TRunProps::Italic, onOff);
-    format.StrikeThrough = value(&TRunProps::Strike, onOff);
-    format.Underline = value(&TRunProps::Underline, number);
-    format.HighlightColorIndex = value(&TRunProps::Highlight, number);
-    for (const TRunProps *p : props) {
-        format.NameMixed = format.NameMixed || *p->Font != format.Name;
-        format.SizeMixed = format.SizeMixed || *p->HalfPoints != *first.HalfPoints;
-    }
-    return format;
+    return FIndex->format(start, end);
 }
 
 void TDocxBackend::Apply(std::vector<TEdit> edits)
 {
     ensureIndex();
-    const int length = int(FText.size());
+    const int length = FIndex->length();
     const std::vector<const TEdit *> order = EditsByPosition(edits);
     // Check the whole batch first, so that a bad edit changes nothing. An
     // insertion where another edit starts would have to find its place in
     // text that edit has already replaced; stories live in different parts
     // or elements, so one edit cannot join them.
-    if (const auto fault = FindEditBatchFault(order, length, FStoryStarts)) {
+    if (const auto fault = FindEditBatchFault(order, length, FIndex->storyStarts())) {
         const TEdit &e = *fault->Edit;
         switch (fault->Kind) {
         case TEditBatchFault::OutOfRange:
@@ -198,22 +173,25 @@ void TDocxBackend::Apply(std::vector<TEdit> edits)
                      .arg(fault->NextStory));
         }
     }
-    if (edits.empty())
-        return;
-    // From here on the edits find their places by the segments alone; the
-    // text, stale once they are made, gives its memory to their new runs.
-    FIndexValid = false;
-    FText = QString();
+    if (!edits.empty())
+        applyBatch(order);
+}
+
+void TDocxBackend::applyBatch(const std::vector<const TEdit *> &order)
+{
+    // From here on the edits find their places by the segments alone.
+    FIndex->invalidate();
     FEdited = true;
+    // Which parts change, before any edit moves the elements the index names.
+    if (!FStoryParts.empty() && FIndex->length() > 0)
+        for (const TEdit *edit : order)
+            FStoryParts.markEdited(FIndex->segmentAt(edit->Start).Node);
     // From the highest position down: an edit only changes the tree at and
     // after its start, and splits keep the lower part in the original
     // element, so the index stays right for every edit still to come.
-    if (!FStoryParts.empty())
-        for (auto e = order.rbegin(); e != order.rend(); ++e)
-            markEditedPart((*e)->Start);
-    int appliedFrom = length + 1;
+    int appliedFrom = FIndex->length() + 1;
     for (auto e = order.rbegin(); e != order.rend(); ++e) {
-        applyEdit(**e, appliedFrom);
+        FEditor->applyEdit(**e, appliedFrom);
         appliedFrom = (*e)->Start;
     }
 }
@@ -231,16 +209,45 @@ std::unique_ptr<IDocumentBackend> TDocxBackend::Clone() const
     copy->FPartBytes = FPartBytes;
     copy->FAllStories = FAllStories;
     copy->FEdited = FEdited;
-    for (const TStoryPart &part : FStoryParts) {
-        TStoryPart own;
-        own.Name = part.Name;
-        own.Kind = part.Kind;
-        own.Edited = part.Edited;
-        own.Document = std::make_unique<pugi::xml_document>();
-        own.Document->reset(*part.Document);
-        copy->FStoryParts.push_back(std::move(own));
-    }
+    copy->FStoryParts = FStoryParts.copy();
+    copy->FIndex = std::make_unique<TDocxTextIndex>(copy->FW, *copy->FStyles);
+    copy->FEditor = std::make_unique<TDocxTreeEditor>(copy->FW, *copy->FStyles, *copy->FIndex);
     return copy;
+}
+
+std::vector<TOtherStory> TDocxBackend::OtherStories()
+{
+    return TDocxStoryParts::readAll(FPackage, FDocumentPart, FDocument->document_element(), displayName());
+}
+
+TFlowDocument TDocxBackend::ExportFlow()
+{
+    ensureIndex();
+    return DocxExportFlow(*FIndex, FW, FIndex->length(), FAllStories);
+}
+
+TFlowDocument TDocxBackend::ExportMainFlow()
+{
+    ensureIndex();
+    const std::vector<int> &starts = FIndex->storyStarts();
+    return DocxExportFlow(*FIndex, FW, starts.empty() ? FIndex->length() : starts.front(), FAllStories);
+}
+
+QByteArray TDocxBackend::packageBytes()
+{
+    // An index left stale by edits is rebuilt when next asked for; until then
+    // its memory is better given to the package being written.
+    if (!FIndex->isValid())
+        FIndex->release();
+    TDocxWriter writer(FPackage, FW);
+    writer.addPart(FDocumentPart, *FDocument, FPartBytes);
+    if (!FAllStories || !FEdited)
+        return writer.bytes();
+    for (const TDocxStoryParts::TPart &part : FStoryParts.parts())
+        if (part.Edited)
+            writer.addPart(part.Name, *part.Document);
+    writer.syncTextBoxFallbacks();
+    return writer.bytes();
 }
 
 void TDocxBackend::SaveAs(const QString &path, TSaveFormat format)
@@ -249,12 +256,4 @@ void TDocxBackend::SaveAs(const QString &path, TSaveFormat format)
         throw EWordError(WordConst::ErrUnsupported,
                          path + QStringLiteral(": saving a .docx document as RTF is not supported"));
     WriteDocumentBytes(path, packageBytes());
-}
-
-std::unique_ptr<TDocxBackend> TDocxBackend::create()
-{
-    std::unique_ptr<TDocxBackend> document(
-        new TDocxBackend(TDocxPackage::fromBytes(BlankDocxPackage(), QStringLiteral("new document")), QString()));
-    document->load();
-    return document;
 }

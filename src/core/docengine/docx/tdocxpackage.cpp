@@ -350,8 +350,13 @@ QByteArray TDocxPackage::read(const QString &entry) const
 
 QByteArray TDocxPackage::withEntry(const QString &entry, const QByteArray &data) const
 {
+    return withEntries({{entry, data}});
+}
+
+QByteArray TDocxPackage::withEntries(const std::vector<std::pair<QString, QByteArray>> &entries) const
+{
     QString problem;
-    QByteArray bytes = writeArchive(FBytes, {{entry, data}}, &problem);
+    QByteArray bytes = writeArchive(FBytes, entries, &problem);
     if (bytes.isEmpty())
         throw EWordError(WordConst::ErrWriteFailed,
                          FDisplayName + QStringLiteral(": cannot write the package (") + problem + QLatin1Char(')'));

@@ -33,6 +33,8 @@ public:
     // The archive's bytes with one entry's data replaced (added when
     // missing); every other entry is copied as it is, still compressed.
     QByteArray withEntry(const QString &entry, const QByteArray &data) const;
+    // The same for several entries at once, in one pass over the archive.
+    QByteArray withEntries(const std::vector<std::pair<QString, QByteArray>> &entries) const;
 
 private:
     TDocxPackage(QByteArray bytes, QString displayName);

@@ -1,4 +1,6 @@
-#include "tdocxstorywalker.h"
+#include "core/docengine/docx/tdocxstorywalker.h"
+
+#include "core/docengine/editbatch.h"
 
 #include <cstring>
 
@@ -67,13 +69,35 @@ struct TTableLook {
 
 } // namespace
 
-void TDocxBackend::TWalker::blocks(const pugi::xml_node &container)
+void TDocxStoryWalker::reserveFor(qint64 partBytes)
+{
+    // Text takes about a third of its part's bytes; room for half keeps the
+    // growing string from being copied over and over. Pages never written
+    // cost no memory.
+    FResult.Text.reserve(qsizetype(partBytes / 2));
+    FResult.Segments.reserve(size_t(partBytes / 48)); // about one per 60 bytes
+}
+
+void TDocxStoryWalker::otherStory(const pugi::xml_node &container)
+{
+    const qsizetype start = FResult.Text.size();
+    const size_t segments = FResult.Segments.size();
+    blocks(container);
+    if (IsBlankStory(QStringView(FResult.Text).mid(start))) {
+        FResult.Text.truncate(start);
+        FResult.Segments.erase(FResult.Segments.begin() + qsizetype(segments), FResult.Segments.end());
+        return;
+    }
+    FResult.StoryStarts.push_back(int(start));
+}
+
+void TDocxStoryWalker::blocks(const pugi::xml_node &container)
 {
     for (const pugi::xml_node &child : container.children())
         block(child);
 }
 
-void TDocxBackend::TWalker::block(const pugi::xml_node &node)
+void TDocxStoryWalker::block(const pugi::xml_node &node)
 {
     const char *name = W.local(node);
     if (!name)
@@ -88,47 +112,48 @@ void TDocxBackend::TWalker::block(const pugi::xml_node &node)
         blocks(node);
 }
 
-void TDocxBackend::TWalker::add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para, QStringView text,
+void TDocxStoryWalker::add(TDocxSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para, QStringView text,
                                 const pugi::xml_node &props)
 {
     if (text.isEmpty())
         return;
-    Segments.push_back({int(Text.size()), int(text.size()), kind, FPlace, node, para, props});
-    Text += text;
+    FResult.Segments.push_back({int(FResult.Text.size()), int(text.size()), kind, FPlace, node, para, props});
+    FResult.Text += text;
 }
 
 // Text as it is stored, UTF-8; nearly all of it is ASCII, which goes in
 // without a temporary string.
-void TDocxBackend::TWalker::addText(const pugi::xml_node &t, const pugi::xml_node &para, const pugi::xml_node &props)
+void TDocxStoryWalker::addText(const pugi::xml_node &t, const pugi::xml_node &para, const pugi::xml_node &props)
 {
     const char *utf8 = t.text().get();
     const size_t n = std::strlen(utf8);
-    const qsizetype start = Text.size();
+    QString &text = FResult.Text;
+    const qsizetype start = text.size();
     if (isAscii(utf8, n))
-        Text.append(QLatin1StringView(utf8, qsizetype(n)));
+        text.append(QLatin1StringView(utf8, qsizetype(n)));
     else
-        Text.append(QString::fromUtf8(utf8));
-    if (Text.size() > start)
-        Segments.push_back({int(start), int(Text.size() - start), TSegKind::Text, FPlace, t, para, props});
+        text.append(QString::fromUtf8(utf8));
+    if (text.size() > start)
+        FResult.Segments.push_back({int(start), int(text.size() - start), TDocxSegKind::Text, FPlace, t, para, props});
 }
 
-void TDocxBackend::TWalker::paragraph(const pugi::xml_node &p)
+void TDocxStoryWalker::paragraph(const pugi::xml_node &p)
 {
     inlines(p, p);
     if (p == FCellEnd)
-        add(TSegKind::CellEnd, p, p, u"\r\a");
+        add(TDocxSegKind::CellEnd, p, p, u"\r\a");
     else
-        add(TSegKind::ParaMark, p, p, u"\r");
+        add(TDocxSegKind::ParaMark, p, p, u"\r");
 }
 
-bool TDocxBackend::TWalker::isBlock(const TWNames &w, const pugi::xml_node &n)
+bool TDocxStoryWalker::isBlock(const TWNames &w, const pugi::xml_node &n)
 {
     return w.is(n, "p") || w.is(n, "tbl") || w.is(n, "sdt") || w.is(n, "customXml");
 }
 
 // The paragraph whose mark ends the cell: its last, also when content
 // controls or custom XML wrap it.
-pugi::xml_node TDocxBackend::TWalker::cellEndParagraph(pugi::xml_node container) const
+pugi::xml_node TDocxStoryWalker::cellEndParagraph(pugi::xml_node container) const
 {
     for (int depth = 0; container && depth < 64; ++depth) {
         pugi::xml_node last;
@@ -144,7 +169,7 @@ pugi::xml_node TDocxBackend::TWalker::cellEndParagraph(pugi::xml_node container)
     return {};
 }
 
-void TDocxBackend::TWalker::cell(const pugi::xml_node &tc)
+void TDocxStoryWalker::cell(const pugi::xml_node &tc)
 {
     const pugi::xml_node outer = FCellEnd;
     FCellEnd = cellEndParagraph(tc);
@@ -153,15 +178,15 @@ void TDocxBackend::TWalker::cell(const pugi::xml_node &tc)
         block(child);
     FCellEnd = outer;
     if (!mine)
-        add(TSegKind::CellEnd, tc, pugi::xml_node(), u"\r\a");
+        add(TDocxSegKind::CellEnd, tc, pugi::xml_node(), u"\r\a");
 }
 
-void TDocxBackend::TWalker::table(const pugi::xml_node &tbl)
+void TDocxStoryWalker::table(const pugi::xml_node &tbl)
 {
     const pugi::xml_node tblPr = W.child(tbl, "tblPr");
     QString style = QString::fromUtf8(W.val(W.child(tblPr, "tblStyle")));
     if (style.isEmpty())
-        style = DefaultTableStyle;
+        style = FDefaultTableStyle;
     const TTableLook look(W, W.child(tblPr, "tblLook"));
     std::vector<pugi::xml_node> rows, cells;
     forEachWrapped(tbl, "tr", [&rows](const pugi::xml_node &tr) { rows.push_back(tr); });
@@ -176,28 +201,29 @@ void TDocxBackend::TWalker::table(const pugi::xml_node &tbl)
             cell(cells[c]);
         }
         FPlace = outer;
-        add(TSegKind::RowEnd, rows[r], pugi::xml_node(), u"\r\a");
+        add(TDocxSegKind::RowEnd, rows[r], pugi::xml_node(), u"\r\a");
     }
 }
 
 // The index of the place in Places; byParts holds the style's places
 // known so far, a handful at most.
-quint16 TDocxBackend::TWalker::placeOf(const QString &style, quint16 parts,
+quint16 TDocxStoryWalker::placeOf(const QString &style, quint16 parts,
                                        std::vector<std::pair<quint16, quint16>> &byParts)
 {
     for (const auto &[known, index] : byParts)
         if (known == parts)
             return index;
-    if (Places.size() >= 0xFFFF)
+    std::vector<TableParts::TCellPlace> &places = FResult.Places;
+    if (places.size() >= 0xFFFF)
         return 0; // far more places than styles can tell apart
-    Places.push_back({style, parts});
-    byParts.emplace_back(parts, quint16(Places.size() - 1));
+    places.push_back({style, parts});
+    byParts.emplace_back(parts, quint16(places.size() - 1));
     return byParts.back().second;
 }
 
 // Rows and cells may sit inside content controls or custom XML.
 template<typename F>
-void TDocxBackend::TWalker::forEachWrapped(const pugi::xml_node &parent, const char *local, F &&f)
+void TDocxStoryWalker::forEachWrapped(const pugi::xml_node &parent, const char *local, F &&f)
 {
     for (const pugi::xml_node &child : parent.children()) {
         if (W.is(child, local))
@@ -209,7 +235,7 @@ void TDocxBackend::TWalker::forEachWrapped(const pugi::xml_node &parent, const c
     }
 }
 
-void TDocxBackend::TWalker::inlines(const pugi::xml_node &parent, const pugi::xml_node &para)
+void TDocxStoryWalker::inlines(const pugi::xml_node &parent, const pugi::xml_node &para)
 {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
         const char *name = W.local(child);
@@ -228,7 +254,7 @@ void TDocxBackend::TWalker::inlines(const pugi::xml_node &parent, const pugi::xm
     }
 }
 
-void TDocxBackend::TWalker::fieldChar(const pugi::xml_node &e)
+void TDocxStoryWalker::fieldChar(const pugi::xml_node &e)
 {
     const char *type = W.attr(e, "fldCharType").value();
     if (std::strcmp(type, "begin") == 0) {
@@ -246,7 +272,7 @@ void TDocxBackend::TWalker::fieldChar(const pugi::xml_node &e)
     }
 }
 
-void TDocxBackend::TWalker::run(const pugi::xml_node &r, const pugi::xml_node &para)
+void TDocxStoryWalker::run(const pugi::xml_node &r, const pugi::xml_node &para)
 {
     pugi::xml_node props;
     for (pugi::xml_node child = r.first_child(); child; child = child.next_sibling()) {
@@ -268,26 +294,26 @@ void TDocxBackend::TWalker::run(const pugi::xml_node &r, const pugi::xml_node &p
         if (text) {
             addText(child, para, props);
         } else if (std::strcmp(name, "tab") == 0 || std::strcmp(name, "ptab") == 0) {
-            add(TSegKind::Char, child, para, u"\t", props);
+            add(TDocxSegKind::Char, child, para, u"\t", props);
         } else if (std::strcmp(name, "br") == 0) {
             const char *type = W.attr(child, "type").value();
             if (std::strcmp(type, "page") == 0)
-                add(TSegKind::Char, child, para, u"\f", props);
+                add(TDocxSegKind::Char, child, para, u"\f", props);
             else if (std::strcmp(type, "column") == 0)
-                add(TSegKind::Char, child, para, u"\x0e", props);
+                add(TDocxSegKind::Char, child, para, u"\x0e", props);
             else
-                add(TSegKind::Char, child, para, u"\v", props);
+                add(TDocxSegKind::Char, child, para, u"\v", props);
         } else if (std::strcmp(name, "cr") == 0) {
-            add(TSegKind::Char, child, para, u"\v", props);
+            add(TDocxSegKind::Char, child, para, u"\v", props);
         } else if (std::strcmp(name, "noBreakHyphen") == 0) {
-            add(TSegKind::Char, child, para, u"\x1e", props);
+            add(TDocxSegKind::Char, child, para, u"\x1e", props);
         } else if (std::strcmp(name, "softHyphen") == 0) {
-            add(TSegKind::Char, child, para, u"\x1f", props);
+            add(TDocxSegKind::Char, child, para, u"\x1f", props);
         } else if (std::strcmp(name, "sym") == 0) {
             bool ok = false;
             const uint code = QString::fromUtf8(W.attr(child, "char").value()).toUInt(&ok, 16);
             if (ok && code > 0 && code < 0xFFFF)
-                add(TSegKind::Char, child, para, QString(QChar(char16_t(code))), props);
+                add(TDocxSegKind::Char, child, para, QString(QChar(char16_t(code))), props);
         }
         // delText, instrText, drawings, text boxes, note and comment
         // references are not part of the story.

@@ -1,7 +1,6 @@
 #pragma once
 
-// The story walker of the .docx back end, for its files that index stories.
-#include "tdocxbackend.h"
+#include "core/docengine/docx/tdocxtextindex.h"
 
 #include <QString>
 
@@ -9,22 +8,28 @@
 #include <utility>
 #include <vector>
 
-// Walks a story (the body, a header, a note, a text box) in document order
+// Walks stories (the body, a header, a note, a text box) in document order
 // and records one segment per element that shows text.
-class TDocxBackend::TWalker {
+class TDocxStoryWalker {
 public:
-    explicit TWalker(const TWNames &w) : W(w) {}
+    TDocxStoryWalker(const TWNames &w, QString defaultTableStyle) : W(w), FDefaultTableStyle(std::move(defaultTableStyle))
+    {
+    }
 
-    void blocks(const pugi::xml_node &container);
-
-    const TWNames &W;
-    QString Text;
-    std::vector<TSegment> Segments;
-    // Where text sits in tables, for table styles; the first is outside any.
-    std::vector<TableParts::TCellPlace> Places{TableParts::TCellPlace{}};
-    QString DefaultTableStyle;
+    // Room for what a part of this many bytes shows, so that the growing
+    // text and index are not copied over and over.
+    void reserveFor(qint64 partBytes);
+    // The main story: the blocks of the body.
+    void mainStory(const pugi::xml_node &body) { blocks(body); }
+    // A story after the main one; one without text is left out, as it holds
+    // no tag and would only add empty paragraphs to the preview.
+    void otherStory(const pugi::xml_node &container);
+    TDocxWalkResult take() { return std::move(FResult); }
 
 private:
+    const TWNames &W;
+    QString FDefaultTableStyle;
+    TDocxWalkResult FResult;
     quint16 FPlace = 0; // of the text being walked
     // By style: parts, index. Node-based, so that a table's entry stays put
     // while tables nested in its cells add styles of their own.
@@ -34,8 +39,9 @@ private:
     int FInstructionDepth = 0;
     pugi::xml_node FCellEnd; // the paragraph whose mark ends the current cell
 
+    void blocks(const pugi::xml_node &container);
     void block(const pugi::xml_node &node);
-    void add(TSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para, QStringView text,
+    void add(TDocxSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para, QStringView text,
              const pugi::xml_node &props = {});
     void addText(const pugi::xml_node &t, const pugi::xml_node &para, const pugi::xml_node &props);
     void paragraph(const pugi::xml_node &p);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tdocxxml.h"
+#include "core/docengine/docx/docxxml.h"
 
 #include <QHash>
 #include <QString>

@@ -7,7 +7,7 @@
 
 // The story a destination word opens besides the main text: the headers and
 // footers, \footnote, \annotation (a comment) and the text boxes' \shptxt
-// and \dptxbxtext. Both the reader and the template check go by it.
+// and \dptxbxtext.
 std::optional<TStoryKind> RtfStoryKindOf(std::string_view word);
 
 // Destinations inside which no story starts: shape results repeat a text

@@ -37,6 +37,7 @@ public:
     QString NativeExtension() const override { return QStringLiteral("rtf"); }
     std::vector<int> StoryStarts() override { return FContent->StoryStarts; }
     bool HasAllStories() const override { return FStories == TStories::All; }
+    std::vector<TOtherStory> OtherStories() override { return TRtfReader::readOtherStories(FData, FFileName); }
     TFlowDocument ExportFlow() override;
     TFlowDocument ExportMainFlow() override;
 

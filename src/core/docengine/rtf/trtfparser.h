@@ -83,8 +83,11 @@ struct TStateHash {
 
 class TParser {
 public:
-    TParser(const QByteArray &data, const QString &fileName, bool allStories)
-        : FLexer(data, fileName), FRowDefs(TRtfReader::kMaxTableLevel + 1), FAllStories(allStories)
+    // allStories: the stories that are filled follow the main text; comments
+    // too, with them.
+    TParser(const QByteArray &data, const QString &fileName, bool allStories, bool comments = false)
+        : FLexer(data, fileName), FRowDefs(TRtfReader::kMaxTableLevel + 1), FAllStories(allStories),
+          FComments(allStories && comments)
     {
     }
 
@@ -144,6 +147,7 @@ private:
     bool FDone = false; // the document's outermost group has closed
     const TRtfCodePage *FCachedPage = nullptr;
     bool FAllStories = false;
+    bool FComments = false;
     bool FInStory = false;                      // FOut's text pieces are a story's now
     TStoryKind FStoryKind = TStoryKind::Header; // of the story being read
     TStoryText FMainText;                       // the main text's pieces meanwhile

@@ -1,9 +1,9 @@
 #include "trtfreader.h"
 
 #include "core/docengine/editbatch.h"
+#include "core/docengine/highlightcolors.h"
 #include "core/docengine/idocumentbackend.h"
 #include "rtfstorydestinations.h"
-#include "trtfhighlight.h"
 #include "trtfparser.h"
 
 #include <algorithm>
@@ -67,13 +67,13 @@ TRtfContent TParser::run()
 }
 
 // The kind of story the word opens here, if it opens one. Comments are
-// never filled, so they stay out of the text.
+// never filled, so they stay out of the text unless asked for.
 std::optional<TStoryKind> TParser::startsStory(const TRtfToken &token, const TGroup &group, bool fresh) const
 {
     if (!FAllStories || !fresh || FInStory || group.NoStories || FStack.size() <= 1)
         return std::nullopt;
     const auto kind = RtfStoryKindOf(std::string_view(token.Data, size_t(token.Size)));
-    return kind == TStoryKind::Comment ? std::nullopt : kind;
+    return kind == TStoryKind::Comment && !FComments ? std::nullopt : kind;
 }
 
 // Whether the word opens a story, which it then does; inside a destination
@@ -539,20 +539,42 @@ TCharFormat TRtfContent::format(int charState) const
     // is exactly one of them.
     if (s.Highlight > 0) {
         if (const auto c = colorAt(s.Highlight))
-            f.HighlightColorIndex = RtfHighlight::indexOf(*c, true);
+            f.HighlightColorIndex = nearestHighlightIndex(*c);
     } else if (s.Background > 0) {
         if (const auto c = colorAt(s.Background))
-            f.HighlightColorIndex = RtfHighlight::indexOf(*c, false);
+            f.HighlightColorIndex = exactHighlightIndex(*c);
     }
     return f;
 }
 
-TRtfContent TRtfReader::read(const QByteArray &data, const QString &fileName, TStories stories)
+namespace {
+
+void checkHead(const QByteArray &data, const QString &fileName)
 {
     if (data.isEmpty())
         throw EWordError(WordConst::ErrBadFile, fileName + QStringLiteral(": the file is empty"));
     if (!data.startsWith("{\\rtf"))
         throw EWordError(WordConst::ErrBadFile,
                          fileName + QStringLiteral(": not an RTF file (it does not start with {\\rtf)"));
+}
+
+} // namespace
+
+TRtfContent TRtfReader::read(const QByteArray &data, const QString &fileName, TStories stories)
+{
+    checkHead(data, fileName);
     return RtfRead::TParser(data, fileName, stories == TStories::All).run();
+}
+
+std::vector<TOtherStory> TRtfReader::readOtherStories(const QByteArray &data, const QString &fileName)
+{
+    checkHead(data, fileName);
+    const TRtfContent content = RtfRead::TParser(data, fileName, true, true).run();
+    std::vector<TOtherStory> stories;
+    for (size_t i = 0; i < content.StoryStarts.size(); ++i) {
+        const int start = content.StoryStarts[i];
+        const int end = i + 1 < content.StoryStarts.size() ? content.StoryStarts[i + 1] : int(content.Text.size());
+        stories.push_back({content.StoryKinds[i], content.Text.mid(start, end - start)});
+    }
+    return stories;
 }

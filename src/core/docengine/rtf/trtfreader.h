@@ -128,4 +128,8 @@ public:
     // text, in file order, each ending with a paragraph mark; their
     // segments point at their own bytes, so edits splice them in place.
     static TRtfContent read(const QByteArray &data, const QString &fileName, TStories stories = TStories::Main);
+    // The text of every story besides the main one, comments (\annotation)
+    // included, in file order, each with its kind and decoded as the main
+    // text is. Throws as read().
+    static std::vector<TOtherStory> readOtherStories(const QByteArray &data, const QString &fileName);
 };

@@ -1,4 +1,4 @@
-#include "tdocxxml.h"
+#include "core/docengine/docx/docxxml.h"
 
 #include "core/docengine/idocumentbackend.h"
 

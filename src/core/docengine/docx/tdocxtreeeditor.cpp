@@ -1,9 +1,9 @@
 // Edits of the .docx back end's tree: runs split and created, paragraphs
 // split and merged, and text written in place of a span.
-#include "tdocxbackend.h"
+#include "core/docengine/docx/tdocxtreeeditor.h"
 
-#include "tdocxrunprops.h"
-#include "tdocxtree.h"
+#include "core/docengine/docx/docxrunprops.h"
+#include "core/docengine/docx/docxtree.h"
 
 #include <QVarLengthArray>
 
@@ -33,30 +33,17 @@ size_t utf8IndexOf(std::string_view text, int utf16Offset)
 
 } // namespace
 
-// Records which part the story at pos lives in, before the edit there.
-void TDocxBackend::markEditedPart(int pos)
+TDocxTreeEditor::TSplit TDocxTreeEditor::splitRunAt(int pos)
 {
-    if (FSegments.empty())
-        return;
-    const pugi::xml_node root = FSegments[size_t(segmentIndexAt(std::min(pos, FTextLength - 1)))].Node.root();
-    for (TStoryPart &part : FStoryParts)
-        if (root == *part.Document) {
-            part.Edited = true;
-            return;
-        }
-}
-
-TDocxBackend::TSplit TDocxBackend::splitRunAt(int pos)
-{
-    if (pos >= FTextLength)
+    if (pos >= FIndex.length())
         return {};
-    const TSegment &segment = FSegments[size_t(segmentIndexAt(pos))];
-    if (segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char)
+    const TDocxSegment &segment = FIndex.segment(FIndex.segmentIndexAt(pos));
+    if (!segment.isContent())
         return {};
     pugi::xml_node node = segment.Node;
     pugi::xml_node run = node.parent();
     const int offset = pos - segment.Start;
-    if (segment.Kind == TSegKind::Text && offset > 0) {
+    if (segment.Kind == TDocxSegKind::Text && offset > 0) {
         const std::string_view text = node.text().get();
         const size_t cut = utf8IndexOf(text, offset);
         const std::string head(text.substr(0, cut)), tail(text.substr(cut));
@@ -87,7 +74,7 @@ TDocxBackend::TSplit TDocxBackend::splitRunAt(int pos)
     return {tail, node};
 }
 
-pugi::xml_node TDocxBackend::newTextElement(pugi::xml_node run, pugi::xml_node after, const QString &text)
+pugi::xml_node TDocxTreeEditor::newTextElement(pugi::xml_node run, pugi::xml_node after, const QString &text) const
 {
     pugi::xml_node t = after ? run.insert_child_after(FW.q("t").c_str(), after) : run.append_child(FW.q("t").c_str());
     t.append_attribute("xml:space").set_value("preserve");
@@ -95,7 +82,7 @@ pugi::xml_node TDocxBackend::newTextElement(pugi::xml_node run, pugi::xml_node a
     return t;
 }
 
-bool TDocxBackend::isRunEmpty(const pugi::xml_node &run) const
+bool TDocxTreeEditor::isRunEmpty(const pugi::xml_node &run) const
 {
     for (const pugi::xml_node &n : run.children())
         if (isElement(n) && !FW.is(n, "rPr"))
@@ -103,12 +90,12 @@ bool TDocxBackend::isRunEmpty(const pugi::xml_node &run) const
     return true;
 }
 
-pugi::xml_node TDocxBackend::createRunAt(int pos)
+pugi::xml_node TDocxTreeEditor::createRunAt(int pos)
 {
-    if (FSegments.empty())
+    if (FIndex.segments().empty())
         return {};
-    const TSegment &segment = FSegments[size_t(segmentIndexAt(std::min(pos, FTextLength - 1)))];
-    if (segment.Kind == TSegKind::Text || segment.Kind == TSegKind::Char) {
+    const TDocxSegment &segment = FIndex.segmentAt(pos);
+    if (segment.isContent()) {
         const TSplit split = splitRunAt(pos);
         pugi::xml_node run = split.Run.parent().insert_child_before(FW.q("r").c_str(), split.Run);
         if (const pugi::xml_node rPr = FW.child(split.Run, "rPr"))
@@ -128,7 +115,7 @@ pugi::xml_node TDocxBackend::createRunAt(int pos)
     return run;
 }
 
-void TDocxBackend::applyEdit(const TEdit &edit, int appliedFrom)
+void TDocxTreeEditor::applyEdit(const TEdit &edit, int appliedFrom)
 {
     if (edit.Format.isEmpty() && !edit.Text)
         return;
@@ -142,11 +129,12 @@ void TDocxBackend::applyEdit(const TEdit &edit, int appliedFrom)
         if (e < appliedFrom)
             splitRunAt(e);
         const TSplit first = splitRunAt(s);
-        for (int i = segmentIndexAt(s); i < int(FSegments.size()) && FSegments[i].Start < e; ++i) {
-            const TSegment &segment = FSegments[size_t(i)];
-            if (segment.Kind == TSegKind::ParaMark)
+        const std::vector<TDocxSegment> &segments = FIndex.segments();
+        for (int i = FIndex.segmentIndexAt(s); i < int(segments.size()) && segments[size_t(i)].Start < e; ++i) {
+            const TDocxSegment &segment = segments[size_t(i)];
+            if (segment.Kind == TDocxSegKind::ParaMark)
                 marks.push_back(segment.Node);
-            if (segment.Kind != TSegKind::Text && segment.Kind != TSegKind::Char)
+            if (!segment.isContent())
                 continue;
             const pugi::xml_node node = segment.Start <= s && first.Node ? first.Node : segment.Node;
             contents.push_back(node);
@@ -156,7 +144,7 @@ void TDocxBackend::applyEdit(const TEdit &edit, int appliedFrom)
     }
     for (const pugi::xml_node &run : runs) {
         releaseContentControls(run);
-        applyFormat(run, edit.Format);
+        DocxRunProps::applyFormat(FW, FStyles, run, edit.Format);
     }
     if (!edit.Text)
         return;
@@ -166,7 +154,7 @@ void TDocxBackend::applyEdit(const TEdit &edit, int appliedFrom)
         return;
     if (runs.empty()) {
         releaseContentControls(target);
-        applyFormat(target, edit.Format);
+        DocxRunProps::applyFormat(FW, FStyles, target, edit.Format);
     }
     // The new text goes where the span's first character was.
     pugi::xml_node anchor = contents.empty() ? target.append_child(FW.q("t").c_str())
@@ -181,7 +169,7 @@ void TDocxBackend::applyEdit(const TEdit &edit, int appliedFrom)
     writeText(anchor, *edit.Text);
 }
 
-void TDocxBackend::releaseContentControls(const pugi::xml_node &node)
+void TDocxTreeEditor::releaseContentControls(const pugi::xml_node &node) const
 {
     for (pugi::xml_node n = node.parent(); n && !FW.is(n, "body"); n = n.parent()) {
         if (!FW.is(n, "sdtContent"))
@@ -198,7 +186,7 @@ void TDocxBackend::releaseContentControls(const pugi::xml_node &node)
     }
 }
 
-void TDocxBackend::mergeWithNextParagraph(pugi::xml_node para)
+void TDocxTreeEditor::mergeWithNextParagraph(pugi::xml_node para) const
 {
     pugi::xml_node next = para.next_sibling();
     while (next
@@ -224,7 +212,7 @@ void TDocxBackend::mergeWithNextParagraph(pugi::xml_node para)
     next.parent().remove_child(next);
 }
 
-void TDocxBackend::writeText(pugi::xml_node anchor, const QString &text)
+void TDocxTreeEditor::writeText(pugi::xml_node anchor, const QString &text)
 {
     // anchor is an empty w:t marking the insertion point.
     const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
@@ -289,7 +277,7 @@ void TDocxBackend::writeText(pugi::xml_node anchor, const QString &text)
     }
 }
 
-pugi::xml_node TDocxBackend::splitParagraphAfter(const pugi::xml_node &node)
+pugi::xml_node TDocxTreeEditor::splitParagraphAfter(const pugi::xml_node &node)
 {
     std::vector<pugi::xml_node> chain; // node, its run, containers..., the child of w:p
     pugi::xml_node para = node;

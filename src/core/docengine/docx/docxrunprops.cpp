@@ -1,7 +1,7 @@
-#include "tdocxrunprops.h"
+#include "core/docengine/docx/docxrunprops.h"
 
-#include "tdocxbackend.h"
-#include "tdocxtree.h"
+#include "core/docengine/docx/docxtree.h"
+#include "core/docengine/docx/tdocxstyles.h"
 
 #include <bit>
 #include <iterator>
@@ -133,21 +133,22 @@ void DocxRunProps::setAttr(pugi::xml_node e, const std::string &name, const char
 
 using DocxRunProps::setAttr;
 
-void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
+void DocxRunProps::applyFormat(const TWNames &w, const TDocxStyles &styles, pugi::xml_node run,
+                               const TFormatChange &change)
 {
     if (change.isEmpty())
         return;
-    pugi::xml_node rPr = FW.child(run, "rPr");
+    pugi::xml_node rPr = w.child(run, "rPr");
     if (!rPr)
-        rPr = run.prepend_child(FW.q("rPr").c_str());
-    TRunPropsEditor props(FW, rPr);
+        rPr = run.prepend_child(w.q("rPr").c_str());
+    TRunPropsEditor props(w, rPr);
     if (change.Name) {
         pugi::xml_node fonts = props.ensure<rankOf("rFonts")>();
         for (const char *theme : {"asciiTheme", "hAnsiTheme", "eastAsiaTheme", "cstheme"})
-            fonts.remove_attribute(FW.q(theme).c_str());
+            fonts.remove_attribute(w.q(theme).c_str());
         const QByteArray name = change.Name->toUtf8();
         for (const char *slot : {"ascii", "hAnsi", "eastAsia", "cs"})
-            setAttr(fonts, FW.q(slot), name.constData());
+            setAttr(fonts, w.q(slot), name.constData());
     }
     if (change.Size) {
         const QByteArray halfPoints = QByteArray::number(qMax(1, qRound(*change.Size * 2)));
@@ -169,7 +170,7 @@ void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
         pugi::xml_node color = props.ensure<rankOf("color")>();
         // A theme colour would win over the value written here.
         for (const char *theme : {"themeColor", "themeTint", "themeShade"})
-            color.remove_attribute(FW.q(theme).c_str());
+            color.remove_attribute(w.q(theme).c_str());
         const quint32 c = *change.Color;
         char value[8] = "auto";
         if (c < WordConst::wdColorAutomatic) {
@@ -188,13 +189,14 @@ void TDocxBackend::applyFormat(pugi::xml_node run, const TFormatChange &change)
             props.setVal(props.ensure<rankOf("highlight")>(), DocxValues::highlightName(index));
         } else {
             props.remove<rankOf("highlight")>();
-            if (FStyles->stylesHighlight()) {
+            if (styles.stylesHighlight()) {
                 pugi::xml_node para = run.parent();
-                while (para && !FW.is(para, "p"))
+                while (para && !w.is(para, "p"))
                     para = para.parent();
-                const QString characterStyle = QString::fromUtf8(FW.val(FW.child(rPr, "rStyle")));
+                const QString paragraphStyle = QString::fromUtf8(w.val(w.child(w.child(para, "pPr"), "pStyle")));
+                const QString characterStyle = QString::fromUtf8(w.val(w.child(rPr, "rStyle")));
                 // Only a style's highlight needs an explicit "none" over it.
-                if (FStyles->styleBase(paragraphStyleOf(para), characterStyle).Highlight.value_or(0) != 0)
+                if (styles.styleBase(paragraphStyle, characterStyle).Highlight.value_or(0) != 0)
                     props.setVal(props.ensure<rankOf("highlight")>(), "none");
             }
         }

@@ -1,6 +1,6 @@
-#include "tdocxbackend.h"
+#include "core/docengine/docx/docxflowexport.h"
 
-#include "core/docengine/tflowdocument.h"
+#include "core/docengine/docx/tdocxtextindex.h"
 
 namespace {
 
@@ -24,45 +24,32 @@ double twips(const pugi::xml_attribute &attribute)
     return attribute ? attribute.as_double() / 20.0 : 0.0;
 }
 
-} // namespace
-
-void TDocxBackend::readParagraphProps(const pugi::xml_node &para, TFlowParagraph &paragraph) const
+void readParagraphProps(const TWNames &w, const pugi::xml_node &para, TFlowParagraph &paragraph)
 {
-    const pugi::xml_node pPr = FW.child(para, "pPr");
-    const QByteArray jc(FW.val(FW.child(pPr, "jc")));
+    const pugi::xml_node pPr = w.child(para, "pPr");
+    const QByteArray jc(w.val(w.child(pPr, "jc")));
     if (jc == "center")
         paragraph.Alignment = TFlowAlignment::Center;
     else if (jc == "right" || jc == "end")
         paragraph.Alignment = TFlowAlignment::Right;
     else if (jc == "both" || jc == "distribute")
         paragraph.Alignment = TFlowAlignment::Justify;
-    const pugi::xml_node ind = FW.child(pPr, "ind");
-    paragraph.LeftIndentPt = twips(FW.attr(ind, "left") ? FW.attr(ind, "left") : FW.attr(ind, "start"));
-    paragraph.RightIndentPt = twips(FW.attr(ind, "right") ? FW.attr(ind, "right") : FW.attr(ind, "end"));
+    const pugi::xml_node ind = w.child(pPr, "ind");
+    paragraph.LeftIndentPt = twips(w.attr(ind, "left") ? w.attr(ind, "left") : w.attr(ind, "start"));
+    paragraph.RightIndentPt = twips(w.attr(ind, "right") ? w.attr(ind, "right") : w.attr(ind, "end"));
     paragraph.FirstLineIndentPt =
-        FW.attr(ind, "hanging") ? -twips(FW.attr(ind, "hanging")) : twips(FW.attr(ind, "firstLine"));
-    const pugi::xml_node spacing = FW.child(pPr, "spacing");
-    paragraph.SpaceBeforePt = twips(FW.attr(spacing, "before"));
-    paragraph.SpaceAfterPt = twips(FW.attr(spacing, "after"));
-    const pugi::xml_node pageBreak = FW.child(pPr, "pageBreakBefore");
+        w.attr(ind, "hanging") ? -twips(w.attr(ind, "hanging")) : twips(w.attr(ind, "firstLine"));
+    const pugi::xml_node spacing = w.child(pPr, "spacing");
+    paragraph.SpaceBeforePt = twips(w.attr(spacing, "before"));
+    paragraph.SpaceAfterPt = twips(w.attr(spacing, "after"));
+    const pugi::xml_node pageBreak = w.child(pPr, "pageBreakBefore");
     paragraph.PageBreakBefore =
-        pageBreak && QByteArray(FW.val(pageBreak)) != "0" && QByteArray(FW.val(pageBreak)) != "false";
+        pageBreak && QByteArray(w.val(pageBreak)) != "0" && QByteArray(w.val(pageBreak)) != "false";
 }
 
-TFlowDocument TDocxBackend::ExportFlow()
-{
-    ensureIndex();
-    return exportFlow(int(FText.size()));
-}
+} // namespace
 
-TFlowDocument TDocxBackend::ExportMainFlow()
-{
-    ensureIndex();
-    return exportFlow(FStoryStarts.empty() ? int(FText.size()) : FStoryStarts.front());
-}
-
-// The flow of the segments that start before textEnd.
-TFlowDocument TDocxBackend::exportFlow(int textEnd)
+TFlowDocument DocxExportFlow(const TDocxTextIndex &index, const TWNames &w, int textEnd, bool allStories)
 {
     TFlowDocument flow;
 
@@ -72,18 +59,18 @@ TFlowDocument TDocxBackend::exportFlow(int textEnd)
         TFlowTable *FlowTable = nullptr;
     };
     std::vector<TLevel> open;
-    auto enclosing = [this](const pugi::xml_node &para) {
+    auto enclosing = [&w, allStories](const pugi::xml_node &para) {
         std::vector<TLevel> levels;
         pugi::xml_node cell, row;
         for (pugi::xml_node n = para.parent(); n; n = n.parent()) {
             // A text box's paragraphs follow the main text, outside its tables.
-            if (FAllStories && FW.is(n, "txbxContent"))
+            if (allStories && w.is(n, "txbxContent"))
                 break;
-            if (FW.is(n, "tc"))
+            if (w.is(n, "tc"))
                 cell = n;
-            else if (FW.is(n, "tr"))
+            else if (w.is(n, "tr"))
                 row = n;
-            else if (FW.is(n, "tbl")) {
+            else if (w.is(n, "tbl")) {
                 levels.insert(levels.begin(), TLevel{n, row, cell, nullptr});
                 cell = row = pugi::xml_node();
             }
@@ -134,29 +121,30 @@ TFlowDocument TDocxBackend::exportFlow(int textEnd)
     };
 
     TFlowParagraph paragraph;
-    for (const TSegment &segment : FSegments) {
+    const QString &text = index.text();
+    for (const TDocxSegment &segment : index.segments()) {
         if (segment.Start >= textEnd)
             break;
-        if (segment.Kind == TSegKind::RowEnd)
+        if (segment.Kind == TDocxSegKind::RowEnd)
             continue;
-        if (segment.Kind == TSegKind::ParaMark || segment.Kind == TSegKind::CellEnd) {
-            readParagraphProps(segment.Para, paragraph);
+        if (segment.Kind == TDocxSegKind::ParaMark || segment.Kind == TDocxSegKind::CellEnd) {
+            readParagraphProps(w, segment.Para, paragraph);
             place(std::move(paragraph), segment.Para);
             paragraph = TFlowParagraph();
             continue;
         }
-        QString text = FText.mid(segment.Start, segment.Length);
-        if (text == QStringLiteral("\f")) {
+        QString piece = text.mid(segment.Start, segment.Length);
+        if (piece == QStringLiteral("\f")) {
             paragraph.PageBreakBefore = true;
             continue;
         }
-        text.remove(QChar(0x0C));
-        if (text.isEmpty())
+        piece.remove(QChar(0x0C));
+        if (piece.isEmpty())
             continue;
-        const TCharFormat format = charFormatOf(segmentProps(segment));
+        const TCharFormat format = charFormatOf(index.props(segment));
         if (paragraph.Runs.empty() || !SameLook(paragraph.Runs.back().Format, format))
             paragraph.Runs.push_back(TFlowRun{QString(), format});
-        paragraph.Runs.back().Text += text;
+        paragraph.Runs.back().Text += piece;
     }
     if (!paragraph.Runs.empty())
         flow.Blocks.push_back(std::move(paragraph));

@@ -1,8 +1,7 @@
-// The package bytes that SaveAs writes: the edited parts, and the fallback
-// copies of text boxes brought in line with them.
-#include "tdocxbackend.h"
+#include "core/docengine/docx/tdocxwriter.h"
 
-#include "tdocxtree.h"
+#include "core/docengine/docx/docxtree.h"
+#include "core/docengine/docx/tdocxpackage.h"
 
 namespace {
 
@@ -13,7 +12,7 @@ using DocxXml::isFallback;
 
 } // namespace
 
-void TDocxBackend::syncTextBoxFallbacks()
+void TDocxWriter::syncTextBoxFallbacks()
 {
     const auto boxesIn = [this](const pugi::xml_node &node) {
         std::vector<pugi::xml_node> boxes;
@@ -47,30 +46,20 @@ void TDocxBackend::syncTextBoxFallbacks()
             return false;
         });
     };
-    sync(FDocument->document_element());
-    for (const TStoryPart &part : FStoryParts)
+    for (const TPart &part : FParts)
         sync(part.Document->document_element());
 }
 
-QByteArray TDocxBackend::packageBytes()
+void TDocxWriter::addPart(const QString &name, pugi::xml_document &document, qsizetype sizeHint)
 {
-    // An index left stale by edits is rebuilt when next asked for; until then
-    // its memory is better given to the package being written.
-    if (!FIndexValid) {
-        FText = QString();
-        FSegments = {};
-        FPlaces = {};
-        FPropsCache = {};
-        FLastPara = {};
-        FLastSegment = 0;
-    }
-    if (!FAllStories || !FEdited)
-        return FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument, FPartBytes));
-    syncTextBoxFallbacks();
-    QByteArray bytes = FPackage.withEntry(FDocumentPart, DocxXml::serialise(*FDocument, FPartBytes));
-    for (const TStoryPart &part : FStoryParts)
-        if (part.Edited)
-            bytes =
-                TDocxPackage::fromBytes(bytes, displayName()).withEntry(part.Name, DocxXml::serialise(*part.Document));
-    return bytes;
+    FParts.push_back({name, &document, sizeHint});
+}
+
+QByteArray TDocxWriter::bytes() const
+{
+    std::vector<std::pair<QString, QByteArray>> entries;
+    entries.reserve(FParts.size());
+    for (const TPart &part : FParts)
+        entries.emplace_back(part.Name, DocxXml::serialise(*part.Document, part.SizeHint));
+    return FPackage.withEntries(entries);
 }
