@@ -560,6 +560,13 @@ void checkHead(const QByteArray &data, const QString &fileName)
 
 } // namespace
 
+int TRtfContent::segmentAt(int pos) const
+{
+    const auto it = std::upper_bound(Segments.begin(), Segments.end(), pos,
+                                     [](int p, const TRtfSegment &s) { return p < s.TextStart; });
+    return int(it - Segments.begin()) - 1;
+}
+
 TRtfContent TRtfReader::read(const QByteArray &data, const QString &fileName, TStories stories)
 {
     checkHead(data, fileName);

@@ -103,6 +103,8 @@ struct TRtfContent {
 
     // The effective formatting of one character state, as Format() reports it.
     TCharFormat format(int charState) const;
+    // The index of the segment that holds the position, or -1 before the first.
+    int segmentAt(int pos) const;
 };
 
 // Reads RTF. No recursion: groups live on an explicit stack of bounded
