@@ -149,6 +149,10 @@ QByteArray DocxFixture::storiesPackage()
              + "</w:footnote><w:footnote w:id=\"1\">" + para(run("Note {{Note}}")) + "</w:footnote></w:footnotes>"},
         // Single quotes: written again, the part would change.
         {"footer", "footer2.xml", "<w:ftr " + ns + "><w:p w:rsidR='00A1'/></w:ftr>"},
+        // Never filled, but read by the template check.
+        {"comments", "comments.xml",
+         "<w:comments " + ns + "><w:comment w:id=\"0\" w:author=\"A\">" + para(run("{{Asked}}"))
+             + "</w:comment></w:comments>"},
     };
     QByteArray relations;
     int id = 10;

@@ -511,6 +511,7 @@ void TDocumentBackendTest::readsAndFillsOtherStories_data()
     QTest::addColumn<QList<TTagEdit>>("fills");
     QTest::addColumn<QString>("filledMain");
     QTest::addColumn<QString>("filledStories");
+    QTest::addColumn<QStringList>("others"); // OtherStories(): each story's kind and text
 
     // Headers, footers, notes, then text boxes; the separator, the empty
     // footer and the fallback copy of the box give nothing.
@@ -523,7 +524,9 @@ void TDocumentBackendTest::readsAndFillsOtherStories_data()
                                              {"{{Note}}", QStringLiteral("Note value"), red()},
                                              {"{{Box}}", QStringLiteral("Box value"), red()}}
                           << "Main Ann\rx after\r"
-                          << "Head Heading value\rFoot Footer value\rNote Note value\rBox value\r";
+                          << "Head Heading value\rFoot Footer value\rNote Note value\rBox value\r"
+                          << QStringList{"header: Head {{Head}}\r", "footer: Foot {{Foot}}\r",
+                                         "footnote: Note {{Note}}\r", "comment: {{Asked}}\r", "text box: {{Box}}\r"};
     // File order; the comment and the shape's result for older readers stay out.
     QTest::newRow("rtf") << "rtf" << RtfTest::storiesDocument() << "Main {{Main}} end\r\r"
                          << "Head {{Head}}\rNote {{Note}}\rBox {{Box}}\r" << QList<int>{0, 14, 28}
@@ -532,12 +535,15 @@ void TDocumentBackendTest::readsAndFillsOtherStories_data()
                                             {"{{Head}}", QStringLiteral("Heading"), italic()},
                                             {"{{Note}}", QStringLiteral("Noted"), italic()},
                                             {"{{Box}}", QStringLiteral("Boxed"), italic()}}
-                         << "Main Ann end\r\r" << "Head Heading\rNote Noted\rBox Boxed\r";
+                         << "Main Ann end\r\r" << "Head Heading\rNote Noted\rBox Boxed\r"
+                         << QStringList{"header: Head {{Head}}\r", "footnote: Note {{Note}}\r",
+                                        "comment: {{Asked}}\r", "text box: Box {{Box}}\r"};
 }
 
 // Headers, footers, notes and text boxes follow the main text only when
 // asked for; edits there land in their own parts, and an edit may not run
-// from one story into the next.
+// from one story into the next. Every other story, comments too, can be
+// read whatever the document was opened with.
 void TDocumentBackendTest::readsAndFillsOtherStories()
 {
     QFETCH(QString, backend);
@@ -551,6 +557,7 @@ void TDocumentBackendTest::readsAndFillsOtherStories()
     QFETCH(QList<TTagEdit>, fills);
     QFETCH(QString, filledMain);
     QFETCH(QString, filledStories);
+    QFETCH(QStringList, others);
     const QString path = write(backend, document);
     const auto mainOnly = OpenDocumentBackend(path);
     QCOMPARE(RtfTest::visible(mainOnly->Text()), RtfTest::visible(main));
@@ -559,6 +566,12 @@ void TDocumentBackendTest::readsAndFillsOtherStories()
 
     auto doc = OpenDocumentBackend(path, TStories::All);
     QVERIFY(doc->HasAllStories());
+    for (IDocumentBackend *opened : {mainOnly.get(), doc.get()}) {
+        QStringList read;
+        for (const TOtherStory &story : opened->OtherStories())
+            read << StoryKindName(story.Kind) + QStringLiteral(": ") + story.Text;
+        QCOMPARE(read, others);
+    }
     QCOMPARE(RtfTest::visible(doc->Text()), RtfTest::visible(main + stories));
     const int m = int(main.size());
     std::vector<int> expectedStarts;
