@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -70,6 +71,24 @@ inline void writeHangingSoffice(const QString &folder, const QString &pidFile)
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
+
+// While alive, a LibreOffice that hangs (writeHangingSoffice) is the only one
+// on PATH.
+class THangingLibreOffice {
+public:
+    THangingLibreOffice() : FOldPath(qgetenv("PATH"))
+    {
+        writeHangingSoffice(FBin.path(), FBin.filePath(QStringLiteral("converter.pid")));
+        qputenv("PATH", QFile::encodeName(FBin.path()) + ":/usr/bin:/bin");
+    }
+    ~THangingLibreOffice() { qputenv("PATH", FOldPath); }
+    THangingLibreOffice(const THangingLibreOffice &) = delete;
+    THangingLibreOffice &operator=(const THangingLibreOffice &) = delete;
+
+private:
+    QTemporaryDir FBin;
+    QByteArray FOldPath;
+};
 
 // Whether the process is gone: none of that number, or only its exit
 // status left for a parent to collect.

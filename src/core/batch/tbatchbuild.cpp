@@ -478,7 +478,7 @@ QList<TBatchRowResult> RunBatch(const TBatchJob &job, const QList<TBatchRow> &ro
         throw EBatchError(TLibreOfficeConverter::MissingForOutput(OutputFormatName(job.Format)));
     std::unique_ptr<IDocumentBackend> opened;
     if (!job.Template)
-        opened = OpenDocumentBackend(job.TemplateFileName, job.Stories);
+        opened = OpenDocumentBackend(job.TemplateFileName, job.Stories, job.ConverterTimeoutMs);
     const IDocumentBackend &templateDoc = job.Template ? *job.Template : *opened;
     const QString native = templateDoc.NativeExtension();
     const TWorkFolder work(folder, job.OutputFolder);

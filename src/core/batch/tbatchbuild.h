@@ -2,6 +2,7 @@
 
 #include "core/batch/toutputformat.h"
 #include "core/docengine/idocumentbackend.h"
+#include "core/docengine/tlibreofficeconverter.h"
 #include "core/tags/tagvalues.h"
 
 #include <QList>
@@ -64,6 +65,9 @@ struct TBatchJob {
     // Which stories a template opened here is read with; the labels must
     // come from the same reading.
     TStories Stories = TStories::Main;
+    // How long LibreOffice may take to convert a .doc template opened here;
+    // the conversions to PDF and ODT have their own limit per file.
+    int ConverterTimeoutMs = TLibreOfficeConverter::DefaultSingleTimeoutMs;
     // Rows built at once, each by a worker thread with its own copy of the
     // template; 0: one per processor core. Names, order and reports are
     // those of one job whatever the number.

@@ -12,14 +12,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <atomic>
-
 #include <signal.h>
 #include <unistd.h>
 
 namespace {
-
-std::atomic<int> singleTimeoutMs{TLibreOfficeConverter::DefaultSingleTimeoutMs};
 
 // One LibreOffice run converting inputs to format into outDir, with a
 // private profile so that it neither waits for nor disturbs the user's own
@@ -77,16 +73,6 @@ private:
 
 } // namespace
 
-void TLibreOfficeConverter::SetSingleTimeoutMs(int ms)
-{
-    singleTimeoutMs = qMax(1, ms);
-}
-
-int TLibreOfficeConverter::SingleTimeoutMs()
-{
-    return singleTimeoutMs;
-}
-
 QString TLibreOfficeConverter::FindSoffice()
 {
     QString found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
@@ -125,8 +111,8 @@ void TLibreOfficeConverter::Convert(const QString &source, const QString &format
                          e.message());
     }
 
-    if (timeoutMs < 0)
-        timeoutMs = SingleTimeoutMs();
+    // QProcess waits forever on a negative time: a limit always ends.
+    timeoutMs = qMax(1, timeoutMs);
     TConverterProcess converter(soffice, folder.filePath(QStringLiteral("profile")), format, outDir, {input}, source);
     QProcess &process = converter.process();
     if (!process.waitForFinished(timeoutMs)) {

@@ -15,10 +15,9 @@ public:
     static constexpr int DefaultTimeoutMs = 120000;
     // One document (a .doc opened, a PDF or ODT built) while the user waits:
     // a conversion takes seconds, so a minute means it hangs. The program's
-    // options change it (SetSingleTimeoutMs).
+    // options change it; callers pass it in (TTemplateLoadOptions,
+    // TBuildOptions, TBatchJob).
     static constexpr int DefaultSingleTimeoutMs = 60000;
-    static void SetSingleTimeoutMs(int ms);
-    static int SingleTimeoutMs();
 
     // What the conversion does with the converted file while the private
     // folder still exists.
@@ -29,11 +28,12 @@ public:
 
     // Converts source to format (an extension such as "docx") and hands the
     // result to consume. Throws EWordError naming the source: LibreOffice
-    // missing (saying how to install it), failing, or timing out. A negative
-    // timeoutMs takes SingleTimeoutMs(). LibreOffice runs in a process group
-    // of its own, which is ended whole when the time is up: its launcher
-    // alone would leave the real converter running.
-    static void Convert(const QString &source, const QString &format, const TConsumer &consume, int timeoutMs = -1);
+    // missing (saying how to install it), failing, or timing out after
+    // timeoutMs. LibreOffice runs in a process group of its own, which is
+    // ended whole when the time is up: its launcher alone would leave the
+    // real converter running.
+    static void Convert(const QString &source, const QString &format, const TConsumer &consume,
+                        int timeoutMs = DefaultSingleTimeoutMs);
 
     // Called as LibreOffice reports each file it takes on, with the count so
     // far; answering false stops the conversion.

@@ -110,6 +110,7 @@ TBuildResult BuildDocument(const TBuildOptions &options, std::unique_ptr<IDocume
 
     TWordReport word(options.HandOver);
     word.SetAllStories(options.AllStories);
+    word.SetConverterTimeoutMs(options.ConverterTimeoutMs);
     report(5);
     if (scanned)
         word.OpenBackend(std::move(scanned), false);

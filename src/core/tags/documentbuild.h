@@ -23,6 +23,8 @@ struct TBuildOptions {
     // Also fill headers, footers, notes and text boxes (TStories::All); the
     // rows must come from a scan made the same way.
     bool AllStories = false;
+    // How long LibreOffice may take to convert a .doc template opened here.
+    int ConverterTimeoutMs = TLibreOfficeConverter::DefaultSingleTimeoutMs;
     // Where the new document goes: OutputPath when set (its format by its
     // extension: .docx or .rtf), else a new file under HandOver.OutputFolder
     // handed to the desktop.

@@ -19,6 +19,7 @@ TLoadedTemplate LoadTemplate(const QString &fileName, const TTemplateLoadOptions
     loaded.Report = std::make_unique<TWordReport>();
     TWordReport &word = *loaded.Report;
     word.SetAllStories(options.AllStories);
+    word.SetConverterTimeoutMs(options.ConverterTimeoutMs);
     report(5);
     try {
         word.OpenDocument(fileName, false);

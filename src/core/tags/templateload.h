@@ -25,6 +25,8 @@ struct TTemplateLoadOptions {
     // Also run the template check, on another thread, while the caller
     // goes on with the rest.
     bool Check = false;
+    // How long LibreOffice may take to convert a .doc template.
+    int ConverterTimeoutMs = TLibreOfficeConverter::DefaultSingleTimeoutMs;
 };
 
 struct TTemplateCheckResult {

@@ -100,7 +100,8 @@ TWordDocument &TWordReport::openDocument() const
 
 void TWordReport::OpenDocument(const QString &fileName, bool visible)
 {
-    OpenBackend(OpenDocumentBackend(fileName, FAllStories ? TStories::All : TStories::Main), visible);
+    OpenBackend(OpenDocumentBackend(fileName, FAllStories ? TStories::All : TStories::Main, FConverterTimeoutMs),
+                visible);
 }
 
 void TWordReport::OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool visible)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/docengine/tlibreofficeconverter.h"
 #include "core/docengine/tworddocument.h"
 #include "core/tags/tbrackets.h"
 
@@ -44,6 +45,8 @@ public:
     // text boxes (TStories::All); off by default.
     void SetAllStories(bool on) { FAllStories = on; }
     bool AllStories() const { return FAllStories; }
+    // How long LibreOffice may take to convert a .doc that OpenDocument opens.
+    void SetConverterTimeoutMs(int ms) { FConverterTimeoutMs = ms; }
     // Takes a document that is already open in memory, as OpenDocument would.
     void OpenBackend(std::unique_ptr<IDocumentBackend> backend, bool visible);
     // Appends one label per tag occurrence of the document's text, in
@@ -102,6 +105,7 @@ private:
     QString FNewDocumentPath;
     bool FHandedOver = false;
     bool FAllStories = false;
+    int FConverterTimeoutMs = TLibreOfficeConverter::DefaultSingleTimeoutMs;
     std::vector<TPendingReplace> FPending;
 };
 

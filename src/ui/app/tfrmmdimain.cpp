@@ -3,7 +3,6 @@
 #include "core/catalog/ttempltreedata.h"
 #include "core/db/tprofilesmanager.h"
 #include "core/db/tsqlitedb.h"
-#include "core/docengine/tlibreofficeconverter.h"
 #include "core/platform/datalayout.h"
 #include "core/platform/idesktop.h"
 #include "core/platform/iprompter.h"
@@ -543,7 +542,6 @@ void TfrmMDIMain::startUp()
         const QString notice = registry->recoveryNotice();
         FOptions = std::make_unique<TQFOptions>(std::move(registry), FPrompter, FExecutableFolder);
         CatalogOps->SetOptions(FOptions.get());
-        TLibreOfficeConverter::SetSingleTimeoutMs(FOptions->GetConverterTimeLimit() * 1000);
         if (!notice.isEmpty())
             FPrompter.showMessage(notice);
         actMergeLabels->setChecked(FOptions->GetMergeTags());

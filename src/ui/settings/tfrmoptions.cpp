@@ -1,6 +1,5 @@
 #include "ui/settings/tfrmoptions.h"
 
-#include "core/docengine/tlibreofficeconverter.h"
 #include "core/platform/iprompter.h"
 #include "core/settings/tqfoptions.h"
 #include "ui/settings/tfrmcatalogedit.h"
@@ -275,10 +274,8 @@ void TfrmOptions::btnOKClick()
             FOptions.SetFillAllStories(chFillAllStories->isChecked());
         if (chAskEmptyTags->isChecked() != FOptions.GetAskEmptyTags())
             FOptions.SetAskEmptyTags(chAskEmptyTags->isChecked());
-        if (seConverterTimeLimit->value() != FOptions.GetConverterTimeLimit()) {
+        if (seConverterTimeLimit->value() != FOptions.GetConverterTimeLimit())
             FOptions.SetConverterTimeLimit(seConverterTimeLimit->value());
-            TLibreOfficeConverter::SetSingleTimeoutMs(FOptions.GetConverterTimeLimit() * 1000);
-        }
     });
     if (stored)
         accept();

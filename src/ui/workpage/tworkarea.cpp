@@ -227,6 +227,7 @@ void TWorkArea::LoadTemplate(const QString &fileName, bool mergeTags)
     TTemplateLoadOptions options;
     options.Brackets = brackets();
     options.AllStories = FAllStories;
+    options.ConverterTimeoutMs = ConverterTimeoutMs();
     options.Preview = true;
     options.Check = true;
     // The check goes on beside the grid and the preview's import.
@@ -599,6 +600,11 @@ QString TWorkArea::OutputFolder() const
     return FOptions ? FOptions->GetOutputFolder() : TQFOptions::DefaultOutputFolder();
 }
 
+int TWorkArea::ConverterTimeoutMs() const
+{
+    return FOptions ? FOptions->GetConverterTimeLimit() * 1000 : TLibreOfficeConverter::DefaultSingleTimeoutMs;
+}
+
 TBrackets TWorkArea::brackets() const
 {
     return FOptions ? FOptions->Brackets() : TBrackets();
@@ -618,6 +624,7 @@ void TWorkArea::BuildDocument()
     options.TemplateFileName = FTemplateFileName;
     options.MergeTags = FMergeTags;
     options.AllStories = FAllStories;
+    options.ConverterTimeoutMs = ConverterTimeoutMs();
     options.HandOver.Desktop = FDesktop;
     options.WantText = true;
     options.WantRtf = true;

@@ -35,8 +35,8 @@ class TWordReport;
 class TWorkArea : public QWidget {
     Q_OBJECT
 public:
-    // options: the brackets, the stories read and the output folder; the
-    // defaults without them. They must outlive the area.
+    // options: the brackets, the stories read, the output folder and the
+    // converter's time limit; the defaults without them. They must outlive the area.
     TWorkArea(IPrompter &prompter, IDesktop *desktop, TQFOptions *options, QWidget *parent = nullptr);
     ~TWorkArea() override;
 
@@ -48,6 +48,8 @@ public:
     void BuildDocument();
     // Where built documents go.
     QString OutputFolder() const;
+    // How long LibreOffice may take over a .doc template (the options' limit).
+    int ConverterTimeoutMs() const;
 
     void ResetGrid();
     void FillGrid(bool merged);

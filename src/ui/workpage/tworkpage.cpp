@@ -358,6 +358,7 @@ void TWorkPage::BuildFromTable()
     job.Labels = FArea->Labels();
     job.MergeTags = FArea->MergeTags();
     job.Stories = FArea->AllStories() ? TStories::All : TStories::Main;
+    job.ConverterTimeoutMs = FArea->ConverterTimeoutMs();
     job.Fallback = [typed](const TWordLabel &label) { return typed.value(&label); };
     TDiskOutputFolder folder;
     TfrmBatchBuild dialog(FPrompter, FDesktop, folder, std::move(job), TagNames(), FDatabase, FArea->OutputFolder(),

@@ -65,6 +65,7 @@ private slots:
     void profilesAsRows();
     void pdfAndOdtInOneConversion();
     void rtfTemplateIntoDocx();
+    void docTemplateGetsTheCallersTimeLimit();
 
 private:
     QList<TBatchRowResult> run(const QString &fixture, const QByteArray &csv, IOutputFolder &folder,
@@ -295,6 +296,29 @@ void BatchBuildTest::rtfTemplateIntoDocx()
     const auto built = OpenDocumentBackend(results[0].OutputPath);
     QCOMPARE(built->NativeExtension(), QStringLiteral("docx"));
     QVERIFY2(built->Text().contains(QStringLiteral("Ann")), qPrintable(built->Text()));
+}
+
+// Converting a .doc template takes the time the job gives LibreOffice (the
+// program's setting), and nothing is built when it runs out.
+void BatchBuildTest::docTemplateGetsTheCallersTimeLimit()
+{
+    const QfTest::THangingLibreOffice hanging;
+    TBatchJob job;
+    job.TemplateFileName = QfTest::fixturePath(QStringLiteral("doc-letter.doc"));
+    job.Labels = &FLabels;
+    job.OutputFolder = outFolder();
+    job.ConverterTimeoutMs = 1000;
+    TBatchRow row;
+    row.Number = 1;
+    TFailingOutputFolder folder;
+    try {
+        RunBatch(job, {row}, folder);
+        QFAIL("the batch ran");
+    } catch (const EWordError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("did not finish converting it within 1 seconds")),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(outFiles(), QStringList());
 }
 
 QF_TEST(BatchBuildTest)

@@ -25,17 +25,14 @@ void ConverterHangTest::endsTheWholeConverter()
 
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":/usr/bin:/bin");
-    const int oldLimit = TLibreOfficeConverter::SingleTimeoutMs();
-    // The limit for one document is the program's setting, not the batch's.
-    TLibreOfficeConverter::SetSingleTimeoutMs(1500);
+    // The limit for one document is the caller's, not the batch's.
     QString message;
     try {
         TLibreOfficeConverter::Convert(QfTest::fixturePath(QStringLiteral("doc-letter.doc")), QStringLiteral("docx"),
-                                       [](const QString &) {});
+                                       [](const QString &) {}, 1500);
     } catch (const EWordError &e) {
         message = e.message();
     }
-    TLibreOfficeConverter::SetSingleTimeoutMs(oldLimit);
     qputenv("PATH", oldPath);
     QVERIFY2(message.contains(QStringLiteral("did not finish converting it within 1 seconds")), qPrintable(message));
 

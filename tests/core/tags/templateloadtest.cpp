@@ -1,4 +1,5 @@
 #include "qftest.h"
+#include "testfiles.h"
 
 #include "core/docengine/idocumentbackend.h"
 #include "core/tags/templateload.h"
@@ -13,6 +14,8 @@ private slots:
     void loadsWhatIsAskedFor_data();
     void loadsWhatIsAskedFor();
     void keepsTheFailureInsteadOfThrowing();
+    void converterTimeLimitIsTheCallers_data();
+    void converterTimeLimitIsTheCallers();
 };
 
 void TemplateLoadTest::loadsWhatIsAskedFor_data()
@@ -72,6 +75,40 @@ void TemplateLoadTest::keepsTheFailureInsteadOfThrowing()
     QVERIFY(!loaded.PreviewFlow);
     QVERIFY(!loaded.Check.valid()); // nothing to check
     QVERIFY(!loaded.TakeDocument());
+}
+
+void TemplateLoadTest::converterTimeLimitIsTheCallers_data()
+{
+    QTest::addColumn<bool>("build");
+    QTest::newRow("load") << false;
+    QTest::newRow("build") << true;
+}
+
+// A .doc template gets the time the options give LibreOffice (the program's
+// setting), not the engine's default.
+void TemplateLoadTest::converterTimeLimitIsTheCallers()
+{
+    QFETCH(bool, build);
+    const QfTest::THangingLibreOffice hanging;
+    const QString doc = QfTest::fixturePath(QStringLiteral("doc-letter.doc"));
+    QString message;
+    try {
+        if (build) {
+            TBuildOptions options;
+            options.TemplateFileName = doc;
+            options.ConverterTimeoutMs = 1000;
+            BuildDocument(options, {});
+        } else {
+            TTemplateLoadOptions options;
+            options.ConverterTimeoutMs = 1000;
+            const TLoadedTemplate loaded = LoadTemplate(doc, options);
+            if (loaded.Failure)
+                std::rethrow_exception(loaded.Failure);
+        }
+    } catch (const EWordError &e) {
+        message = e.message();
+    }
+    QVERIFY2(message.contains(QStringLiteral("did not finish converting it within 1 seconds")), qPrintable(message));
 }
 
 QF_TEST(TemplateLoadTest)
