@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/tatomicfile.h"
+
 #include <QString>
 
 // The file work of a batch in its output folder. The real one acts on the
@@ -9,7 +11,7 @@ class IOutputFolder {
 public:
     virtual ~IOutputFolder() = default;
 
-    enum class TMoveResult { Moved, Exists, Failed };
+    using TMoveResult = ::TMoveResult;
 
     // Creates folder when it is missing, then a new private work folder
     // inside it, which proves that files can be created there. Returns the
@@ -19,6 +21,6 @@ public:
     virtual void removeWorkFolder(const QString &workFolder) = 0;
     // Gives the file at from the path to, in the same file system, never
     // replacing what is at to (Exists then). error receives the reason of a
-    // failure.
+    // failure. The batch takes its names through MoveToFreeName with this.
     virtual TMoveResult moveNoReplace(const QString &from, const QString &to, QString *error) = 0;
 };

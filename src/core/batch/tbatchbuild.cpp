@@ -31,10 +31,6 @@
 
 namespace {
 
-// Numbering a clashing name stops somewhere: a folder holding thousands of
-// documents of one name is a mistake worth reporting.
-constexpr int MaxClashNumber = 9999;
-
 bool namesATag(const QString &column, const QStringList &tagNames)
 {
     return std::any_of(tagNames.cbegin(), tagNames.cend(),
@@ -73,22 +69,14 @@ using TClashNumbers = QHash<QString, int>;
 QString deliver(IOutputFolder &folder, TClashNumbers &clashes, const QString &from, const QString &outputFolder,
                 const QString &base, const QString &extension)
 {
-    const QDir dir(outputFolder);
-    int &next = clashes[base + QLatin1Char('.') + extension];
-    for (int n = qMax(next, 1); n <= MaxClashNumber; ++n) {
-        const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
-        const QString target = dir.filePath(name + QLatin1Char('.') + extension);
-        QString error;
-        switch (folder.moveNoReplace(from, target, &error)) {
-        case IOutputFolder::TMoveResult::Moved: next = n + 1; return target;
-        case IOutputFolder::TMoveResult::Exists: continue;
-        case IOutputFolder::TMoveResult::Failed:
-            throw EBatchError(QStringLiteral("%1: cannot be written (%2)").arg(target, error));
-        }
+    try {
+        return MoveToFreeName(from, outputFolder, base, extension, &clashes[base + QLatin1Char('.') + extension],
+                              [&folder](const QString &source, const QString &target, QString *error) {
+                                  return folder.moveNoReplace(source, target, error);
+                              });
+    } catch (const EWriteError &e) {
+        throw EBatchError(e.message());
     }
-    throw EBatchError(QStringLiteral("%1: every name from \"%2\" to \"%2 (%3)\" is taken")
-                          .arg(outputFolder, base + QLatin1Char('.') + extension)
-                          .arg(MaxClashNumber));
 }
 
 // The column of each tag name, worked out once for all rows that have the

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -100,22 +99,5 @@ void TDiskOutputFolder::removeWorkFolder(const QString &workFolder)
 
 IOutputFolder::TMoveResult TDiskOutputFolder::moveNoReplace(const QString &from, const QString &to, QString *error)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    // The check for an existing file and the rename are one step for the
-    // kernel, so nothing that appears meanwhile is replaced.
-    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // File systems without that flag: a hard link fails on an existing name too.
-        result = ::link(source.constData(), target.constData());
-        if (result == 0)
-            ::unlink(source.constData());
-    }
-    if (result == 0)
-        return TMoveResult::Moved;
-    if (errno == EEXIST)
-        return TMoveResult::Exists;
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
-    return TMoveResult::Failed;
+    return MoveNoReplace(from, to, error);
 }

@@ -12,3 +12,10 @@ void SaveDocumentAs(IDocumentBackend &backend, const QString &path, TSaveFormat 
 // failure leaves an existing file untouched. Throws EWordError
 // (ErrWriteFailed) naming the file and the reason.
 void WriteDocumentBytes(const QString &path, const QByteArray &bytes);
+
+// Saves the document in its own format into folder as base.EXT or, where
+// that name is taken, "base (2).EXT" and so on (MoveToFreeName), never
+// replacing a file, even one that appears while it is written. Returns the
+// path written. Throws EWordError (ErrWriteFailed from a full disk or a
+// failed move) naming the file; nothing is left behind.
+QString SaveDocumentUnderFreeName(IDocumentBackend &backend, const QString &folder, const QString &base);

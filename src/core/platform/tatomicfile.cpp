@@ -3,6 +3,7 @@
 #include "core/platform/ifilewritecalls.h"
 #include "core/platform/interruptcleanup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -255,4 +256,44 @@ bool CopyFileAtomically(const QString &source, const QString &target, bool noRep
         return to.commitNoReplace();
     to.commit();
     return true;
+}
+
+QString TemporaryPathIn(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral(".quillform-")
+                                 + QString::number(QRandomGenerator::global()->generate64(), 36)
+                                 + QStringLiteral(".tmp"));
+}
+
+TMoveResult MoveNoReplace(const QString &from, const QString &to, QString *error)
+{
+    if (FileWriteCalls().rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData(), false) == 0)
+        return TMoveResult::Moved;
+    if (errno == EEXIST)
+        return TMoveResult::Exists;
+    if (error)
+        *error = reason(errno);
+    return TMoveResult::Failed;
+}
+
+QString MoveToFreeName(const QString &from, const QString &folder, const QString &base, const QString &extension,
+                       int *next, const TMoveNoReplaceFn &move)
+{
+    const QDir dir(folder);
+    for (int n = next ? qMax(*next, 1) : 1; n <= MaxClashNumber; ++n) {
+        const QString name = n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n);
+        const QString target = dir.filePath(name + QLatin1Char('.') + extension);
+        QString error;
+        switch (move ? move(from, target, &error) : MoveNoReplace(from, target, &error)) {
+        case TMoveResult::Moved:
+            if (next)
+                *next = n + 1;
+            return target;
+        case TMoveResult::Exists: continue;
+        case TMoveResult::Failed: throw EWriteError(QStringLiteral("%1: cannot be written (%2)").arg(target, error));
+        }
+    }
+    throw EWriteError(QStringLiteral("%1: every name from \"%2\" to \"%2 (%3)\" is taken")
+                          .arg(folder, base + QLatin1Char('.') + extension)
+                          .arg(MaxClashNumber));
 }

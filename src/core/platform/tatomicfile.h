@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // A file that could not be written; the message names it and the reason.
 class EWriteError : public Exception {
     using Exception::Exception;
@@ -81,3 +83,36 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes);
 // false when target exists. Throws EWriteError naming source when it cannot
 // be read, target when it cannot be written.
 bool CopyFileAtomically(const QString &source, const QString &target, bool noReplace = false);
+
+// A new hidden, short name in folder for a file that is written whole before
+// it is given a name of its own (MoveToFreeName). It carries the program's
+// name, as TAtomicFile's temporaries do, so that a leftover after a crash is
+// recognisable.
+QString TemporaryPathIn(const QString &folder);
+
+enum class TMoveResult { Moved, Exists, Failed };
+
+// Gives the file at from the path to, in the same file system, in one step
+// that fails (Exists) when to exists, so nothing that appears at to meanwhile
+// is replaced. Goes through FileWriteCalls(); error receives the reason of a
+// failure.
+TMoveResult MoveNoReplace(const QString &from, const QString &to, QString *error);
+
+using TMoveNoReplaceFn = std::function<TMoveResult(const QString &from, const QString &to, QString *error)>;
+
+// Numbering a clashing name stops somewhere: a folder holding thousands of
+// documents of one name is a mistake worth reporting.
+inline constexpr int MaxClashNumber = 9999;
+
+// Moves the finished file at from into folder as base.extension or, where
+// that name is taken, as "base (2).extension", "base (3).extension" and so
+// on. Each name is tried by a move that never replaces (move, or
+// MoveNoReplace when move is empty): finding a name free and taking it are
+// one step, so a file that another program or build creates meanwhile only
+// pushes this one to the next number. With next, the numbers below *next are
+// skipped as known to be taken, and *next becomes the one after the number
+// taken. Returns the path taken. Throws EWriteError "PATH: cannot be written
+// (REASON)" naming the name tried, or "FOLDER: every name from ... is taken";
+// from is left where it was.
+QString MoveToFreeName(const QString &from, const QString &folder, const QString &base, const QString &extension,
+                       int *next = nullptr, const TMoveNoReplaceFn &move = {});

@@ -136,6 +136,8 @@ TBuildResult BuildDocument(const TBuildOptions &options, std::unique_ptr<IDocume
         SaveDocumentAs(newDocument.Backend(), options.OutputPath, format);
         result.OutputPath = options.OutputPath;
     } else {
+        // This saves the document (under a free name in the output folder)
+        // before handing it to the desktop.
         word.SetVisible(true);
         result.OutputPath = word.NewDocumentPath();
         result.HandedOver = word.HandedOver();

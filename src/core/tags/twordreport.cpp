@@ -357,17 +357,6 @@ void TWordReport::CopyToNewDocument()
     FNewDocumentPath.clear();
 }
 
-QString TWordReport::UniqueOutputPath(const QString &folder, const QString &templateName, const QString &extension)
-{
-    const QString base = QFileInfo(templateName).completeBaseName() + QLatin1Char(' ')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
-    const QDir dir(folder);
-    QString candidate = dir.filePath(base + QLatin1Char('.') + extension);
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = dir.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(extension));
-    return candidate;
-}
-
 void TWordReport::SetVisible(bool visible)
 {
     FVisible = visible;
@@ -381,10 +370,10 @@ void TWordReport::SetVisible(bool visible)
             if (!QDir().mkpath(folder))
                 throw EWordError(WordConst::ErrWriteFailed,
                                  QStringLiteral("%1: cannot create the output folder").arg(folder));
-            const QString path = UniqueOutputPath(folder, FTemplateFileName, FNewDoc->Backend().NativeExtension());
-            RefuseOutputOntoTemplate(path, FTemplateFileName);
-            FNewDoc->SaveAs(path, TSaveFormat::Native);
-            FNewDocumentPath = path;
+            // A name that exists is never taken, so the template itself is safe too.
+            const QString base = QFileInfo(FTemplateFileName).completeBaseName() + QLatin1Char(' ')
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+            FNewDocumentPath = SaveDocumentUnderFreeName(FNewDoc->Backend(), folder, base);
         }
         path = FNewDocumentPath;
     } else if (FWordDoc && FWordDoc->IsOpen() && FOpenedVisible) {

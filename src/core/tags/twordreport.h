@@ -66,9 +66,10 @@ public:
     // A new document with the whole filled content; the open document is
     // closed without saving (the template file is never written).
     void CopyToNewDocument();
-    // Showing the new document: it is written under the output folder with a
-    // name that overwrites nothing and handed to the desktop. Showing a
-    // document opened for editing hands its own file over.
+    // Showing the new document: it is saved under the output folder, named
+    // after the template with the date and time (" (2)", " (3)"... where that
+    // name is taken, never replacing a file), and handed to the desktop.
+    // Showing a document opened for editing hands its own file over.
     void SetVisible(bool visible);
 
     bool Visible() const { return FVisible; }
@@ -80,10 +81,6 @@ public:
     const QString &NewDocumentPath() const { return FNewDocumentPath; }
     // Whether the desktop accepted the last hand-over.
     bool HandedOver() const { return FHandedOver; }
-
-    // A path in folder for a document named after the template, with the
-    // date and time, that does not exist yet.
-    static QString UniqueOutputPath(const QString &folder, const QString &templateName, const QString &extension);
 
 private:
     struct TPendingReplace {

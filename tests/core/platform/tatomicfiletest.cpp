@@ -33,6 +33,9 @@ private slots:
     void failureKeepsWhatWasThere();
     void keepsPermissionsAndLinks();
     void noReplace();
+    void movesToAFreeName_data();
+    void movesToAFreeName();
+    void freeNameFailures();
     void everyWriterFailsCleanly_data();
     void everyWriterFailsCleanly();
 
@@ -112,6 +115,65 @@ void TAtomicFileTest::noReplace()
     QVERIFY(!file.commitNoReplace());
     QCOMPARE(readAll(path), QByteArray("first"));
     QCOMPARE(everything(FDir.path()).filter(QStringLiteral("taken")), QStringList{QStringLiteral("taken.txt")});
+}
+
+void TAtomicFileTest::movesToAFreeName_data()
+{
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("free") << QStringList() << "A.txt";
+    QTest::newRow("taken") << QStringList{"A.txt"} << "A (2).txt";
+    QTest::newRow("first gap") << QStringList{"A.txt", "A (2).txt", "A (4).txt"} << "A (3).txt";
+    QTest::newRow("a folder of that name") << QStringList{"A.txt/"} << "A (2).txt";
+    QTest::newRow("a dangling link of that name") << QStringList{"A.txt->gone"} << "A (2).txt";
+}
+
+void TAtomicFileTest::movesToAFreeName()
+{
+    QFETCH(QStringList, taken);
+    QFETCH(QString, expected);
+    const QString folder = FDir.filePath(QStringLiteral("free-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    QfTest::makeEntries(folder, taken);
+    const QString from = FDir.filePath(QStringLiteral("finished.tmp"));
+    writeFile(from, "new");
+    const QString path = MoveToFreeName(from, folder, QStringLiteral("A"), QStringLiteral("txt"));
+    QCOMPARE(path, QDir(folder).filePath(expected));
+    QCOMPARE(readAll(path), QByteArray("new"));
+    QVERIFY(!QFileInfo::exists(from));
+    QCOMPARE(everything(folder).size(), taken.size() + 1);
+    for (const QString &name : taken)
+        if (QFileInfo(QDir(folder).filePath(name)).isFile())
+            QCOMPARE(readAll(QDir(folder).filePath(name)), name.toUtf8());
+}
+
+// A failing move names the file it tried and keeps the document where it was.
+void TAtomicFileTest::freeNameFailures()
+{
+    const QString folder = FDir.filePath(QStringLiteral("free-failures"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString from = FDir.filePath(QStringLiteral("kept.tmp"));
+    writeFile(from, "new");
+    TFailingWriteCalls calls;
+    calls.FailRename = true;
+    {
+        const TFileWriteCallsOverride failing(calls);
+        try {
+            MoveToFreeName(from, folder, QStringLiteral("A"), QStringLiteral("txt"));
+            QFAIL("the failure went unnoticed");
+        } catch (const EWriteError &e) {
+            QCOMPARE(e.message(), folder + QStringLiteral("/A.txt: cannot be written (Input/output error)"));
+        }
+    }
+    try {
+        MoveToFreeName(from, folder, QStringLiteral("A"), QStringLiteral("txt"), nullptr,
+                       [](const QString &, const QString &, QString *) { return TMoveResult::Exists; });
+        QFAIL("a name was taken");
+    } catch (const EWriteError &e) {
+        QCOMPARE(e.message(), folder + QStringLiteral(": every name from \"A.txt\" to \"A.txt (9999)\" is taken"));
+    }
+    QCOMPARE(readAll(from), QByteArray("new"));
+    QCOMPARE(everything(folder), QStringList());
 }
 
 // Every file the program writes goes through the same helper: each, on a

@@ -338,10 +338,15 @@ void TWordReportTest::copiesAndHandsOver()
     QCOMPARE(file.readAll(), QByteArray("Dear Ann"));
 
     // A second build in the same second gets a name of its own.
-    const QString again = TWordReport::UniqueOutputPath(written.absolutePath(), QStringLiteral("Letter.docx"),
-                                                        QStringLiteral("docx"));
+    TWordReport second({dir.filePath(QStringLiteral("out")), &desktop});
+    second.OpenBackend(std::make_unique<TFakeBackend>(QStringLiteral("Dear Bo"), QStringLiteral("/t/Letter.docx")),
+                       false);
+    second.CopyToNewDocument();
+    second.SetVisible(true);
+    const QString again = second.NewDocumentPath();
     QVERIFY(again != written.filePath());
-    QVERIFY(!QFileInfo::exists(again));
+    QVERIFY(QFileInfo::exists(written.filePath()));
+    QVERIFY(QFileInfo::exists(again));
 
     desktop.answer = false;
     TWordReport edit({QString(), &desktop});
