@@ -1,16 +1,18 @@
 #include "core/tags/highlightpalette.h"
 
+#include "core/docengine/highlightcolors.h"
+
 TColor WordColorIndexToColor(int index)
 {
-    if (index < 0 || index >= int(HighlightPalette.size()))
-        return 0xFFFFFF;
-    return HighlightPalette[size_t(index)];
+    const THighlightColor *highlight = highlightByIndex(index);
+    return highlight ? highlight->Color : clWhite;
 }
 
 int ColorToWordColorIndex(TColor color)
 {
-    for (size_t i = 0; i < HighlightPalette.size(); ++i)
-        if (HighlightPalette[i] == color)
-            return int(i);
+    // From index 0, so that white reads as no highlight.
+    for (const THighlightColor &highlight : HighlightColors)
+        if (highlight.Color == color)
+            return highlight.Index;
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "core/tags/tagentries.h"
 
-#include "core/docengine/docx/tdocxstyles.h"
+#include "core/docengine/highlightcolors.h"
 #include "core/exception.h"
 #include "core/platform/jsonnumbers.h"
 #include "core/platform/wellformedtext.h"
@@ -79,7 +79,7 @@ TFormatOverride TFormatOverride::Of(const TWordLabel &label)
             style.testFlag(TFontStyle::Underline),
             style.testFlag(TFontStyle::StrikeOut),
             label.Font.Color,
-            index == 0 ? clNone : HighlightPalette[size_t(index)]};
+            index == 0 ? clNone : WordColorIndexToColor(index)};
 }
 
 void TTagEntries::Set(const QString &key, const TTagEntry &entry)
@@ -286,13 +286,10 @@ private:
         const QString name = v.toString();
         if (name.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
             return clNone;
-        for (int index = 1; index < int(HighlightPalette.size()); ++index)
-            if (name.compare(QLatin1String(DocxValues::highlightName(index)), Qt::CaseInsensitive) == 0)
-                return HighlightPalette[size_t(index)];
-        fail(tag,
-             QStringLiteral("\"highlight\" must be null or one of the highlight colours (yellow, "
-                            "green, cyan, magenta, blue, red, darkBlue, darkCyan, darkGreen, "
-                            "darkMagenta, darkRed, darkYellow, darkGray, lightGray, black, white)"));
+        if (const THighlightColor *known = highlightByName(name, Qt::CaseInsensitive))
+            return known->Color;
+        fail(tag, QStringLiteral("\"highlight\" must be null or one of the highlight colours (%1)")
+                      .arg(highlightNameList()));
     }
 };
 
@@ -322,7 +319,7 @@ QString ColorName(TColor color)
 QString HighlightName(TColor color)
 {
     const int index = ColorToWordColorIndex(color);
-    return index == 0 ? QString() : QString::fromLatin1(DocxValues::highlightName(index));
+    return index == 0 ? QString() : QString::fromLatin1(highlightByIndex(index)->Name);
 }
 
 QByteArray TagEntriesJson(const QList<QPair<QString, TTagEntry>> &entries)

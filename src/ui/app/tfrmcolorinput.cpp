@@ -1,5 +1,6 @@
 #include "tfrmcolorinput.h"
 
+#include "core/docengine/highlightcolors.h"
 #include "core/tags/highlightpalette.h"
 #include "ui/support/bgrcolor.h"
 
@@ -137,10 +138,10 @@ void TfrmColorInput::BuildBackPalette()
     connect(AddCommandButton(tr("Default..."), Margin), &QAbstractButton::clicked, this, &TfrmColorInput::DefaultClick);
     int placed = 0;
     // Index 0 means "no highlight"; white would be invisible on the page.
-    for (int i = 1; i < int(HighlightPalette.size()); ++i) {
-        if (HighlightPalette[i] == clWhite)
+    for (const THighlightColor &highlight : HighlightColors) {
+        if (highlight.Index == 0 || highlight.Color == clWhite)
             continue;
-        AddSwatch(i, HighlightPalette[i], Margin + SwatchPitchX * (placed % SwatchColumns),
+        AddSwatch(highlight.Index, highlight.Color, Margin + SwatchPitchX * (placed % SwatchColumns),
                   Margin + ButtonHeight + 2 + SwatchPitchY * (placed / SwatchColumns));
         ++placed;
     }
@@ -174,7 +175,7 @@ void TfrmColorInput::SendColor(TColor color)
 void TfrmColorInput::SwatchClick(int index)
 {
     if (FKind == ckBackground)
-        SendColor(HighlightPalette.at(index));
+        SendColor(WordColorIndexToColor(index));
     else
         SendColor(FontPalette.at(index));
 }

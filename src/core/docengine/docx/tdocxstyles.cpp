@@ -1,5 +1,6 @@
 #include "tdocxstyles.h"
 
+#include "core/docengine/highlightcolors.h"
 #include "core/docengine/idocumentbackend.h"
 
 #include <QSet>
@@ -15,12 +16,6 @@ constexpr int kMaxStyleChain = 64;
 struct TNamedIndex {
     const char *name;
     int index;
-};
-
-constexpr TNamedIndex kHighlights[] = {
-    {"none", 0},         {"black", 1},    {"blue", 2},        {"cyan", 3},      {"green", 4},      {"magenta", 5},
-    {"red", 6},          {"yellow", 7},   {"white", 8},       {"darkBlue", 9},  {"darkCyan", 10},  {"darkGreen", 11},
-    {"darkMagenta", 12}, {"darkRed", 13}, {"darkYellow", 14}, {"darkGray", 15}, {"lightGray", 16},
 };
 
 // The word processor's own numbers for the kinds it knows.
@@ -61,18 +56,14 @@ void TRunProps::overrideWith(const TRunProps &upper)
 
 int DocxValues::highlightIndex(const char *name)
 {
-    for (const auto &h : kHighlights)
-        if (std::strcmp(h.name, name) == 0)
-            return h.index;
-    return 0;
+    const THighlightColor *highlight = highlightByName(name);
+    return highlight ? highlight->Index : 0;
 }
 
 const char *DocxValues::highlightName(int index)
 {
-    for (const auto &h : kHighlights)
-        if (h.index == index)
-            return h.name;
-    return "none";
+    const THighlightColor *highlight = highlightByIndex(index);
+    return highlight ? highlight->Name : "none";
 }
 
 int DocxValues::underlineKind(const char *name)

@@ -1,7 +1,7 @@
 #include "trtfwriter.h"
 
+#include "core/docengine/highlightcolors.h"
 #include "core/docengine/tflowdocument.h"
-#include "trtfhighlight.h"
 
 #include <QHash>
 
@@ -201,7 +201,7 @@ void TWriter::writeRun(const QString &text, const TCharFormat &format)
     if (format.Color < WordConst::wdColorAutomatic)
         FBody += "\\cf" + QByteArray::number(colorIndex(format.Color));
     if (format.HighlightColorIndex >= 1 && format.HighlightColorIndex <= 16)
-        FBody += "\\highlight" + QByteArray::number(colorIndex(RtfHighlight::colorOf(format.HighlightColorIndex)));
+        FBody += "\\highlight" + QByteArray::number(colorIndex(highlightByIndex(format.HighlightColorIndex)->Color));
     FBody += ' ' + RtfEscapeText(text) + '}';
 }
 
