@@ -76,14 +76,14 @@ QString explained(const QString &fileName, int code, const QString &engine)
 
 } // namespace
 
-TSQLiteDB::TSQLiteDB(const QString &fileName, bool registerFunctions) : FFileName(fileName)
+TSQLiteDB::TSQLiteDB(const QString &fileName, bool registerFunctions, const char *vfs) : FFileName(fileName)
 {
     // Without the create flag a wrong path is reported instead of leaving an
     // empty file behind that would fail on every later start. An empty name
     // would open a private temporary database, which is no profile store.
     const int rc = fileName.isEmpty()
         ? SQLITE_CANTOPEN
-        : sqlite3_open_v2(QFile::encodeName(fileName).constData(), &FHandle, SQLITE_OPEN_READWRITE, nullptr);
+        : sqlite3_open_v2(QFile::encodeName(fileName).constData(), &FHandle, SQLITE_OPEN_READWRITE, vfs);
     if (rc != SQLITE_OK) {
         if (FHandle)
             sqlite3_close(FHandle);

@@ -15,9 +15,11 @@ class TSQLiteDB {
 public:
     // Opens an existing database file; a missing file is an error and is not
     // created. With registerFunctions the connection gets the custom SQL
-    // functions and collation (sqlfunctions.h).
-    // Throws ESQLiteError "error opening database \"PATH\"".
-    TSQLiteDB(const QString &fileName, bool registerFunctions);
+    // functions and collation (sqlfunctions.h). vfs names the SQLite VFS
+    // that reaches the file, null for the default one; tests name one that
+    // fails on demand, since file permissions stop nothing when they run as
+    // root. Throws ESQLiteError "error opening database \"PATH\"".
+    TSQLiteDB(const QString &fileName, bool registerFunctions, const char *vfs = nullptr);
     // Closes the connection; a failure to close is logged, never thrown.
     virtual ~TSQLiteDB();
 

@@ -12,11 +12,40 @@
 #include <QTest>
 #include <QThread>
 
-#include <unistd.h>
+#include <sqlite3.h>
 
 #include <memory>
 
 using namespace DbTestFiles;
+
+namespace {
+
+int openReadOnly(sqlite3_vfs *vfs, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+{
+    auto *real = static_cast<sqlite3_vfs *>(vfs->pAppData);
+    if (flags & SQLITE_OPEN_MAIN_DB)
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+    return real->xOpen(real, name, file, flags, outFlags);
+}
+
+// The default VFS, except that database files open read-only, as a file
+// without write permission does for anyone but root. Returns its name.
+const char *readOnlyVfs()
+{
+    static sqlite3_vfs vfs = [] {
+        sqlite3_vfs *real = sqlite3_vfs_find(nullptr);
+        sqlite3_vfs wrapper = *real;
+        wrapper.pNext = nullptr;
+        wrapper.zName = "qf-read-only";
+        wrapper.pAppData = real;
+        wrapper.xOpen = openReadOnly;
+        return wrapper;
+    }();
+    static const int registered = sqlite3_vfs_register(&vfs, 0);
+    return registered == SQLITE_OK ? vfs.zName : nullptr;
+}
+
+} // namespace
 
 class TSQLiteDBTest : public QObject {
     Q_OBJECT
@@ -140,17 +169,17 @@ void TSQLiteDBTest::lockedDatabase()
 
 void TSQLiteDBTest::readOnlyFile()
 {
-    if (geteuid() == 0)
-        QSKIP("file permissions do not bind root");
     const QString path = copyShippedDb(*FDir);
-    QFile::setPermissions(path, QFile::ReadOwner);
     const QByteArray before = readFile(path);
-    TSQLiteDB db(path, true);
+    TSQLiteDB db(path, true, readOnlyVfs());
     try {
         db.Exec(QStringLiteral("INSERT INTO qf_profiles (name) VALUES ('x');"));
         QFAIL("wrote to a read-only database");
     } catch (const ESQLiteError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("readonly")), qPrintable(e.message()));
+        QCOMPARE(e.message(), path + QStringLiteral(": the profile database cannot be written. Check that the "
+                                                    "file and its folder may be written (attempt to write a "
+                                                    "readonly database)"));
     }
     QCOMPARE(readFile(path), before);
 }

@@ -8,7 +8,7 @@
 class TWordLabelTest : public QObject {
     Q_OBJECT
 private slots:
-    void newLabel();
+    void numbersOccurrencesByText();
     void derivesName_data();
     void derivesName();
     void nextOccurrenceAndHasTag();
@@ -16,15 +16,32 @@ private slots:
     void deleteKeepsCounts();
 };
 
-void TWordLabelTest::newLabel()
+// Labels as a scan adds them, in document order: each is named from its text
+// and numbered among the labels of the same text, not of the same name.
+void TWordLabelTest::numbersOccurrencesByText()
 {
+    TLabelsList list;
+    const QStringList texts = {"{{A}}", "{{B<%first}}", "{{A}}", "{{a}}", "{{B<%second}}", "{{A}}", "{{B<%first}}"};
+    for (const QString &text : texts) {
+        auto *label = new TWordLabel;
+        label->SetTagText(text);
+        QCOMPARE(label->Occurrence, 1); // on its own, a label is the first
+        list.AddOccurrence(label);
+    }
+    QStringList names;
+    QList<int> occurrences;
+    for (const TWordLabel *label : list) {
+        names << label->TagName;
+        occurrences << label->Occurrence;
+    }
+    QCOMPARE(names, (QStringList{"A", "B", "A", "a", "B", "A", "B"}));
+    QCOMPARE(occurrences, (QList<int>{1, 1, 2, 1, 1, 3, 2}));
+
+    // A label given another text takes the name that text gives.
     TWordLabel label;
-    QCOMPARE(label.TagText, QString());
-    QCOMPARE(label.TagName, QString());
-    QCOMPARE(label.Occurrence, 1);
-    QCOMPARE(label.HighlightColor, TColor(0));
-    label.SetHighlightColor(clNone);
-    QCOMPARE(label.HighlightColor, clNone);
+    label.SetTagText(QStringLiteral("[Old]"), {QStringLiteral("["), QStringLiteral("]")});
+    label.SetTagText(QStringLiteral("{{New}}"));
+    QCOMPARE(label.TagName, QStringLiteral("New"));
 }
 
 void TWordLabelTest::derivesName_data()

@@ -50,6 +50,8 @@ private slots:
     void handlesAnyNamespacePrefix();
     void rejectsBrokenInput_data();
     void rejectsBrokenInput();
+    void reportsWhereXmlBreaks_data();
+    void reportsWhereXmlBreaks();
     void rejectsOtherKinds_data();
     void rejectsOtherKinds();
     void readsEffectiveFormat_data();
@@ -248,6 +250,54 @@ void TDocxBackendTest::rejectsBrokenInput()
         QVERIFY2(e.message().contains(path), qPrintable(e.message()));
         QVERIFY2(e.message().contains(problem), qPrintable(e.message()));
         QCOMPARE(e.code(), code);
+    }
+}
+
+// pugixml's offset counts the bytes of the part, not its characters. A wrong
+// end tag is reported at its name, a part that ends inside an element at its
+// last byte.
+void TDocxBackendTest::reportsWhereXmlBreaks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    const QByteArray ns = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+    const QByteArray document = "<w:document " + ns + "><w:body><w:p/></w:body></w:document>";
+    const QString rels = QStringLiteral("word/_rels/document.xml.rels");
+    const QByteArray stylesRel = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/></Relationships>";
+    const auto withDocument = [](const QByteArray &xml) {
+        return zip({{QStringLiteral("word/document.xml"), xml}});
+    };
+    QTest::newRow("end tag of another element") << withDocument("<a><b>x</a>")
+        << "word/document.xml is not well-formed XML (Start-end tags mismatch at byte 9)";
+    QTest::newRow("element never closed") << withDocument("<a><b>x</b>")
+        << "word/document.xml is not well-formed XML (Start-end tags mismatch at byte 10)";
+    QTest::newRow("attribute value without quotes") << withDocument("<a b=1/>")
+        << "word/document.xml is not well-formed XML (Error parsing element attribute at byte 5)";
+    QTest::newRow("after two-byte characters") << withDocument("<a>Stra\xc3\x9f" "e \xc3\xb1</b>")
+        << "word/document.xml is not well-formed XML (Start-end tags mismatch at byte 15)";
+    QTest::newRow("in the main part's relationships")
+        << zip({{QStringLiteral("word/document.xml"), document}, {rels, "<Relationships><Relationship>"}})
+        << rels + " is not well-formed XML (Start-end tags mismatch at byte 28)";
+    QTest::newRow("in the styles")
+        << zip({{QStringLiteral("word/document.xml"), document}, {rels, stylesRel},
+                {QStringLiteral("word/styles.xml"), "<w:styles " + ns + "><w:style w:styleId=\"A\"></w:styles>"}})
+        << "word/styles.xml is not well-formed XML (Start-end tags mismatch at byte 106)";
+}
+
+void TDocxBackendTest::reportsWhereXmlBreaks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    const QString path = write(bytes, QStringLiteral("broken.docx"));
+    try {
+        auto doc = OpenDocumentBackend(path);
+        doc->Text();
+        QFAIL("broken document accepted");
+    } catch (const EWordError &e) {
+        QCOMPARE(e.message(), path + QStringLiteral(": ") + problem);
+        QCOMPARE(e.code(), WordConst::ErrBadFile);
     }
 }
 

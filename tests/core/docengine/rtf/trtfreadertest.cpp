@@ -19,6 +19,8 @@ private slots:
     void mixedFormat();
     void rejectsHostile_data();
     void rejectsHostile();
+    void reportsTheDamagedByte_data();
+    void reportsTheDamagedByte();
     void deepButLegalNesting();
 };
 
@@ -305,6 +307,50 @@ void TRtfReaderTest::rejectsHostile()
         QVERIFY2(e.message().startsWith(QStringLiteral("hostile.rtf: ")), qPrintable(e.message()));
         QVERIFY2(e.message().contains(problem), qPrintable(e.message()));
         QCOMPARE(e.code(), WordConst::ErrBadFile);
+    }
+}
+
+// The offset counts the file's bytes as they are: line ends, which are no
+// text, and \bin data, which is skipped, included.
+void TRtfReaderTest::reportsTheDamagedByte_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("control word cut by the end") << QByteArray("{\\rtf1 a\\")
+        << "hostile.rtf: damaged RTF at byte 8: the file ends in the middle of a control word";
+    QTest::newRow("hex escape cut by the end") << QByteArray("{\\rtf1 \\'4")
+        << "hostile.rtf: damaged RTF at byte 7: the file ends inside a \\' escape";
+    QTest::newRow("hex escape without hex digits") << QByteArray("{\\rtf1 \\'zz}")
+        << "hostile.rtf: damaged RTF at byte 7: invalid hex escape (\\' needs two hex digits)";
+    QTest::newRow("after line ends and binary data") << QByteArray("{\\rtf1\r\n{\\pict\\bin2 {}}\\'g0}")
+        << "hostile.rtf: damaged RTF at byte 23: invalid hex escape (\\' needs two hex digits)";
+    QTest::newRow("\\bin past the end") << QByteArray("{\\rtf1{\\pict\\bin5 ab}}")
+        << "hostile.rtf: damaged RTF at byte 18: \\bin data of 5 bytes runs past the end of the file";
+    QTest::newRow("groups left open") << QByteArray("{\\rtf1{\\b hello")
+        << "hostile.rtf: damaged RTF at byte 15: the file is truncated: 2 group(s) are not closed";
+    QTest::newRow("text after the last brace") << QByteArray("{\\rtf1 a} b")
+        << "hostile.rtf: damaged RTF at byte 9: unbalanced braces: there is content after the '}' that "
+           "closes the document";
+    QTest::newRow("text after padding") << QByteArray("{\\rtf1 a}  \r\nx")
+        << "hostile.rtf: damaged RTF at byte 13: unbalanced braces: there is content after the '}' that "
+           "closes the document";
+    // The brace that opens group 1001 counting the document's own.
+    QTest::newRow("one group too deep") << QByteArray("{\\rtf1") + QByteArray(1000, '{') + QByteArray(1000, '}') + '}'
+        << "hostile.rtf: damaged RTF at byte 1005: groups are nested more than 1000 deep";
+    QTest::newRow("\\rtf spelled wrong") << QByteArray("{\\rtfx}")
+        << "hostile.rtf: damaged RTF at byte 0: not an RTF file (it does not start with {\\rtf)";
+}
+
+void TRtfReaderTest::reportsTheDamagedByte()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    try {
+        TRtfBackend::fromBytes(bytes, QStringLiteral("hostile.rtf"));
+        QFAIL("damaged input accepted");
+    } catch (const EWordError &e) {
+        QCOMPARE(e.message(), message);
     }
 }
 
