@@ -288,8 +288,9 @@ private:
             return clNone;
         if (const THighlightColor *known = highlightByName(name, Qt::CaseInsensitive))
             return known->Color;
-        fail(tag, QStringLiteral("\"highlight\" must be null or one of the highlight colours (%1)")
-                      .arg(highlightNameList()));
+        fail(
+            tag,
+            QStringLiteral("\"highlight\" must be null or one of the highlight colours (%1)").arg(highlightNameList()));
     }
 };
 
