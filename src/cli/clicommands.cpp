@@ -1,5 +1,7 @@
 #include "clicommands.h"
 
+#include "cli/eusage.h"
+#include "cli/tclioptions.h"
 #include "core/batch/tagexport.h"
 #include "core/batch/tbatchbuild.h"
 #include "core/batch/tcsvtable.h"
@@ -32,10 +34,6 @@
 
 namespace {
 
-class EUsage : public Exception {
-    using Exception::Exception;
-};
-
 QString jsonString(const QString &text)
 {
     // QJsonDocument escapes exactly as JSON wants; strip the array around it.
@@ -53,25 +51,17 @@ QString jsonBool(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// Takes "--name VALUE" from args at i; throws EUsage when the value is missing.
-QString takeValue(const QStringList &args, qsizetype &i)
+// --left LB and --right RB, which no command takes blank.
+void addBracketOptions(TCliOptions &options, TBrackets &brackets)
 {
-    if (i + 1 >= args.size())
-        throw EUsage(QStringLiteral("%1 needs a value").arg(args[i]));
-    return args[++i];
-}
-
-bool takeBracket(const QStringList &args, qsizetype &i, TBrackets &brackets)
-{
-    if (args[i] == QLatin1String("--left"))
-        brackets.Left = takeValue(args, i);
-    else if (args[i] == QLatin1String("--right"))
-        brackets.Right = takeValue(args, i);
-    else
-        return false;
-    if (brackets.Left.isEmpty() || brackets.Right.isEmpty())
-        throw EUsage(QStringLiteral("brackets can not be blank"));
-    return true;
+    const auto set = [&brackets](QString TBrackets::*side) {
+        return [&brackets, side](const QString &text) {
+            brackets.*side = text;
+            if (brackets.Left.isEmpty() || brackets.Right.isEmpty())
+                throw EUsage(QStringLiteral("brackets can not be blank"));
+        };
+    };
+    options.value({"--left"}, set(&TBrackets::Left)).value({"--right"}, set(&TBrackets::Right));
 }
 
 // Opens and scans the template the way the desktop program loads it;
@@ -134,25 +124,13 @@ int fail(QTextStream &err, const std::exception &e, int status)
 int RunScanCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     try {
-        QString templatePath;
         TBrackets brackets;
         bool csvHeader = false;
         bool allStories = false;
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            if (takeBracket(args, i, brackets))
-                continue;
-            if (args[i] == QLatin1String("--csv-header")) {
-                csvHeader = true;
-                continue;
-            }
-            if (args[i] == QLatin1String("--all-stories")) {
-                allStories = true;
-                continue;
-            }
-            if (args[i].startsWith(QLatin1String("--")) || !templatePath.isEmpty())
-                throw EUsage(QStringLiteral("scan: unexpected argument '%1'").arg(args[i]));
-            templatePath = args[i];
-        }
+        TCliOptions options(QStringLiteral("scan"), QStringLiteral("--"));
+        addBracketOptions(options, brackets);
+        options.flag({"--csv-header"}, csvHeader).flag({"--all-stories"}, allStories);
+        const QString templatePath = options.parse(args);
         if (templatePath.isEmpty())
             throw EUsage(QStringLiteral("scan needs a template"));
 
@@ -199,34 +177,22 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         QStringList valueFiles;
         QStringList formatFiles;
         QList<QPair<QString, QString>> sets;
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QString &arg = args[i];
-            if (takeBracket(args, i, brackets))
-                continue;
-            if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-                outputPath = takeValue(args, i);
-            } else if (arg == QLatin1String("--set")) {
-                const QString pair = takeValue(args, i);
-                const qsizetype eq = pair.indexOf(QLatin1Char('='));
-                if (eq < 0)
-                    throw EUsage(QStringLiteral("--set takes NAME=VALUE, not '%1'").arg(pair));
-                sets.append({pair.left(eq), pair.mid(eq + 1)});
-            } else if (arg == QLatin1String("--values")) {
-                valueFiles << takeValue(args, i);
-            } else if (arg == QLatin1String("--formats")) {
-                formatFiles << takeValue(args, i);
-            } else if (arg == QLatin1String("--merge")) {
-                merge = true;
-            } else if (arg == QLatin1String("--no-merge")) {
-                merge = false;
-            } else if (arg == QLatin1String("--all-stories")) {
-                allStories = true;
-            } else if (arg.startsWith(QLatin1String("-")) || !templatePath.isEmpty()) {
-                throw EUsage(QStringLiteral("build: unexpected argument '%1'").arg(arg));
-            } else {
-                templatePath = arg;
-            }
-        }
+        TCliOptions options(QStringLiteral("build"), QStringLiteral("-"));
+        addBracketOptions(options, brackets);
+        options.value({"-o", "--output"}, outputPath)
+            .value({"--set"},
+                   [&sets](const QString &pair) {
+                       const qsizetype eq = pair.indexOf(QLatin1Char('='));
+                       if (eq < 0)
+                           throw EUsage(QStringLiteral("--set takes NAME=VALUE, not '%1'").arg(pair));
+                       sets.append({pair.left(eq), pair.mid(eq + 1)});
+                   })
+            .values({"--values"}, valueFiles)
+            .values({"--formats"}, formatFiles)
+            .flag({"--merge"}, merge, true)
+            .flag({"--no-merge"}, merge, false)
+            .flag({"--all-stories"}, allStories);
+        templatePath = options.parse(args);
         if (templatePath.isEmpty() || outputPath.isEmpty())
             throw EUsage(QStringLiteral("build needs a template and -o OUTPUT"));
         try {
@@ -294,14 +260,9 @@ int RunRtfCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     QString templatePath;
     QString outputPath;
     try {
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            if (args[i] == QLatin1String("-o") || args[i] == QLatin1String("--output"))
-                outputPath = takeValue(args, i);
-            else if (args[i].startsWith(QLatin1Char('-')) || !templatePath.isEmpty())
-                throw EUsage(QStringLiteral("rtf: unexpected argument '%1'").arg(args[i]));
-            else
-                templatePath = args[i];
-        }
+        TCliOptions options(QStringLiteral("rtf"), QStringLiteral("-"));
+        options.value({"-o", "--output"}, outputPath);
+        templatePath = options.parse(args);
         if (templatePath.isEmpty() || outputPath.isEmpty())
             throw EUsage(QStringLiteral("rtf needs a template and -o OUTPUT.rtf"));
     } catch (const EUsage &e) {
@@ -340,45 +301,32 @@ int RunBatchCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     constexpr int kMaxJobs = 256;
     int jobs = 0; // one per core
     try {
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QString &arg = args[i];
-            if (takeBracket(args, i, brackets))
-                continue;
-            if (arg == QLatin1String("--all-stories")) {
-                allStories = true;
-            } else if (arg == QLatin1String("--formats")) {
-                formatFiles << takeValue(args, i);
-            } else if (arg == QLatin1String("--shard")) {
-                parseShard(takeValue(args, i), shard, shards);
-            } else if (arg == QLatin1String("--jobs") || arg == QLatin1String("-j")) {
-                const QString text = takeValue(args, i);
-                bool ok = false;
-                jobs = text.toInt(&ok);
-                if (!ok || jobs < 1 || jobs > kMaxJobs)
-                    throw EUsage(
-                        QStringLiteral("--jobs takes a number from 1 to %1, not '%2'").arg(kMaxJobs).arg(text));
-            } else if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-                outputFolder = takeValue(args, i);
-            } else if (arg == QLatin1String("--csv")) {
-                csvPath = takeValue(args, i);
-            } else if (arg == QLatin1String("--name")) {
-                pattern = takeValue(args, i);
-            } else if (arg == QLatin1String("--format")) {
-                const QString name = takeValue(args, i);
-                const std::optional<TOutputFormat> chosen = OutputFormatFromName(name);
-                if (!chosen)
-                    throw EUsage(QStringLiteral("--format takes docx, rtf, pdf or odt, not '%1'").arg(name));
-                format = *chosen;
-            } else if (arg == QLatin1String("--merge")) {
-                merge = true;
-            } else if (arg == QLatin1String("--no-merge")) {
-                merge = false;
-            } else if (arg.startsWith(QLatin1String("-")) || !templatePath.isEmpty()) {
-                throw EUsage(QStringLiteral("batch: unexpected argument '%1'").arg(arg));
-            } else {
-                templatePath = arg;
-            }
-        }
+        TCliOptions options(QStringLiteral("batch"), QStringLiteral("-"));
+        addBracketOptions(options, brackets);
+        options.flag({"--all-stories"}, allStories)
+            .values({"--formats"}, formatFiles)
+            .value({"--shard"}, [&](const QString &text) { parseShard(text, shard, shards); })
+            .value({"--jobs", "-j"},
+                   [&jobs](const QString &text) {
+                       bool ok = false;
+                       jobs = text.toInt(&ok);
+                       if (!ok || jobs < 1 || jobs > kMaxJobs)
+                           throw EUsage(
+                               QStringLiteral("--jobs takes a number from 1 to %1, not '%2'").arg(kMaxJobs).arg(text));
+                   })
+            .value({"-o", "--output"}, outputFolder)
+            .value({"--csv"}, csvPath)
+            .value({"--name"}, pattern)
+            .value({"--format"},
+                   [&format](const QString &name) {
+                       const std::optional<TOutputFormat> chosen = OutputFormatFromName(name);
+                       if (!chosen)
+                           throw EUsage(QStringLiteral("--format takes docx, rtf, pdf or odt, not '%1'").arg(name));
+                       format = *chosen;
+                   })
+            .flag({"--merge"}, merge, true)
+            .flag({"--no-merge"}, merge, false);
+        templatePath = options.parse(args);
         if (templatePath.isEmpty() || csvPath.isEmpty() || outputFolder.isEmpty())
             throw EUsage(QStringLiteral("batch needs a template, --csv FILE and -o FOLDER"));
     } catch (const EUsage &e) {
@@ -437,16 +385,10 @@ int RunCheckCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     TBrackets brackets;
     bool allStories = false;
     try {
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            if (args[i] == QLatin1String("--all-stories"))
-                allStories = true;
-            else if (takeBracket(args, i, brackets))
-                continue;
-            else if (args[i].startsWith(QLatin1String("--")) || !templatePath.isEmpty())
-                throw EUsage(QStringLiteral("check: unexpected argument '%1'").arg(args[i]));
-            else
-                templatePath = args[i];
-        }
+        TCliOptions options(QStringLiteral("check"), QStringLiteral("--"));
+        addBracketOptions(options, brackets);
+        options.flag({"--all-stories"}, allStories);
+        templatePath = options.parse(args);
         if (templatePath.isEmpty())
             throw EUsage(QStringLiteral("check needs a template"));
     } catch (const EUsage &e) {
