@@ -13,7 +13,7 @@
 #include "ui/app/tfontsizebox.h"
 #include "ui/app/tformatcontrols.h"
 #include "ui/app/tfrmcolorinput.h"
-#include "ui/catalog/tcatalogoperations.h"
+#include "ui/catalog/tcatalogcommands.h"
 #include "ui/catalog/tcatalogtree.h"
 #include "ui/profiles/tfrmprofiles.h"
 #include "ui/settings/tfrmoptions.h"
@@ -161,17 +161,17 @@ TfrmMDIMain::TfrmMDIMain(IPrompter &prompter, IDesktop &desktop, std::unique_ptr
     followSelection(TemplsTree->currentItem());
     connect(TemplsTree, &TCatalogTree::TemplateActivated, this,
             [this] { guarded([this] { LoadSelectedTemplate(); }); });
-    // The catalog operations show their own errors.
-    auto *catalogOps = new TCatalogOperations(*TemplsTree, FPrompter, FDesktop, nullptr, this);
-    CatalogOps = catalogOps;
-    connect(actionRename, &QAction::triggered, catalogOps, &TCatalogOperations::RenameSelectedNode);
-    connect(actionMoveTo, &QAction::triggered, catalogOps, &TCatalogOperations::MoveSelectedNode);
-    connect(catalogOps, &TCatalogOperations::EntryMoved, this, &TfrmMDIMain::onCatalogEntryMoved);
-    connect(catalogOps, &TCatalogOperations::EntryRemoved, this, &TfrmMDIMain::onCatalogEntryRemoved);
-    connect(actionAddTemplate, &QAction::triggered, catalogOps, &TCatalogOperations::AddTemplateFile);
-    connect(actionAddCatalog, &QAction::triggered, catalogOps, &TCatalogOperations::AddCatalogFolder);
-    connect(actionRemove, &QAction::triggered, catalogOps, &TCatalogOperations::RemoveSelectedNode);
-    connect(actionEditTemplate, &QAction::triggered, catalogOps, &TCatalogOperations::EditSelectedTemplate);
+    // The catalog commands show their own errors.
+    auto *catalogCommands = new TCatalogCommands(*TemplsTree, FPrompter, FDesktop, nullptr, this);
+    CatalogCommands = catalogCommands;
+    connect(actionRename, &QAction::triggered, catalogCommands, &TCatalogCommands::RenameSelectedNode);
+    connect(actionMoveTo, &QAction::triggered, catalogCommands, &TCatalogCommands::MoveSelectedNode);
+    connect(catalogCommands, &TCatalogCommands::EntryMoved, this, &TfrmMDIMain::onCatalogEntryMoved);
+    connect(catalogCommands, &TCatalogCommands::EntryRemoved, this, &TfrmMDIMain::onCatalogEntryRemoved);
+    connect(actionAddTemplate, &QAction::triggered, catalogCommands, &TCatalogCommands::AddTemplateFile);
+    connect(actionAddCatalog, &QAction::triggered, catalogCommands, &TCatalogCommands::AddCatalogFolder);
+    connect(actionRemove, &QAction::triggered, catalogCommands, &TCatalogCommands::RemoveSelectedNode);
+    connect(actionEditTemplate, &QAction::triggered, catalogCommands, &TCatalogCommands::EditSelectedTemplate);
 
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->addWidget(FTreePanel);
@@ -541,7 +541,7 @@ void TfrmMDIMain::startUp()
         auto registry = FRegistryForStart ? std::move(FRegistryForStart) : TQFOptions::openDefaultRegistry();
         const QString notice = registry->recoveryNotice();
         FOptions = std::make_unique<TQFOptions>(std::move(registry), FPrompter, FExecutableFolder);
-        CatalogOps->SetOptions(FOptions.get());
+        CatalogCommands->SetOptions(FOptions.get());
         if (!notice.isEmpty())
             FPrompter.showMessage(notice);
         actMergeLabels->setChecked(FOptions->GetMergeTags());
@@ -569,7 +569,7 @@ void TfrmMDIMain::shutDown()
         showError(ErrorText(e));
     }
     FDatabase.reset();
-    CatalogOps->SetOptions(nullptr);
+    CatalogCommands->SetOptions(nullptr);
     FOptions.reset();
 }
 
@@ -779,7 +779,7 @@ void TfrmMDIMain::CloseAllPages()
 
 void TfrmMDIMain::LoadTemplateFromFile()
 {
-    const std::optional<QString> path = FPrompter.chooseOpenFile(TCatalogOperations::TemplateFilter);
+    const std::optional<QString> path = FPrompter.chooseOpenFile(TCatalogCommands::TemplateFilter);
     if (!path)
         return;
     OpenTemplate(*path);

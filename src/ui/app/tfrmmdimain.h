@@ -23,7 +23,7 @@ class TSQLiteDB;
 class TWordLabel;
 class TWorkPage;
 class TCatalogTree;
-class TCatalogOperations;
+class TCatalogCommands;
 class TFontNameCombo;
 class TFontSizeBox;
 class TfrmColorInput;
@@ -114,7 +114,7 @@ public:
     QComboBox *cbProfiles;
     QTabWidget *pcWorkPages;
     TCatalogTree *TemplsTree;
-    TCatalogOperations *CatalogOps;
+    TCatalogCommands *CatalogCommands;
     TFontNameCombo *actFontName;
     TFontSizeBox *actFontSize;
     // The two colour popups; their choice arrives through ColorChosen.

@@ -5,7 +5,7 @@
 #include "ui/app/tfrmcolorinput.h"
 #include "ui/app/tfrmmdimain.h"
 #include "core/tags/twordlabel.h"
-#include "ui/catalog/tcatalogoperations.h"
+#include "ui/catalog/tcatalogcommands.h"
 #include "ui/catalog/tcatalogtree.h"
 #include "core/exception.h"
 #include "core/db/tcustomfieldsmanager.h"
@@ -614,14 +614,14 @@ void TfrmMDIMainTest::catalogChangesReachPagesAndRecent()
     window->AddRecentFile(path);
     // The folder was renamed: the page builds from the new place.
     const QString moved = FDir.filePath(QStringLiteral("u/Letter.docx"));
-    emit window->CatalogOps->EntryMoved(FDir.filePath(QStringLiteral("t")), FDir.filePath(QStringLiteral("u")));
+    emit window->CatalogCommands->EntryMoved(FDir.filePath(QStringLiteral("t")), FDir.filePath(QStringLiteral("u")));
     QCOMPARE(window->CurrentWorkPage()->Area()->TemplateFileName(), moved);
     QCOMPARE(window->RecentFiles(), QStringList{moved});
-    emit window->CatalogOps->EntryMoved(moved, FDir.filePath(QStringLiteral("u/Offer.docx")));
+    emit window->CatalogCommands->EntryMoved(moved, FDir.filePath(QStringLiteral("u/Offer.docx")));
     QCOMPARE(window->WorkPages()->tabText(0), QStringLiteral("Offer.docx"));
     QVERIFY2(window->windowTitle().contains(QStringLiteral("Offer.docx")), qPrintable(window->windowTitle()));
     // Removed: its page closes and its recent entry goes.
-    emit window->CatalogOps->EntryRemoved(FDir.filePath(QStringLiteral("u")));
+    emit window->CatalogCommands->EntryRemoved(FDir.filePath(QStringLiteral("u")));
     QCOMPARE(window->WorkPages()->count(), 0);
     QVERIFY(window->RecentFiles().isEmpty());
 

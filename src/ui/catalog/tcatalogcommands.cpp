@@ -1,4 +1,4 @@
-#include "ui/catalog/tcatalogoperations.h"
+#include "ui/catalog/tcatalogcommands.h"
 
 #include "core/catalog/catalogfiles.h"
 #include "core/catalog/catalogoperations.h"
@@ -64,8 +64,8 @@ TCatalogTreeItem *targetOf(TCatalogTreeItem *node)
 
 } // namespace
 
-TCatalogOperations::TCatalogOperations(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop,
-                                       IFileOperations *files, QObject *parent, ITrashCan *trash)
+TCatalogCommands::TCatalogCommands(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop, IFileOperations *files,
+                                   QObject *parent, ITrashCan *trash)
     : QObject(parent),
       FTree(tree),
       FPrompter(prompter),
@@ -75,20 +75,20 @@ TCatalogOperations::TCatalogOperations(TCatalogTree &tree, IPrompter &prompter, 
       FOwnTrash(trash ? nullptr : std::make_unique<TDesktopTrashCan>()),
       FTrash(trash ? *trash : *FOwnTrash)
 {
-    connect(&FTree, &TCatalogTree::RenameRequested, this, &TCatalogOperations::RenameNode);
-    connect(&FTree, &TCatalogTree::MoveRequested, this, &TCatalogOperations::MoveNode);
+    connect(&FTree, &TCatalogTree::RenameRequested, this, &TCatalogCommands::RenameNode);
+    connect(&FTree, &TCatalogTree::MoveRequested, this, &TCatalogCommands::MoveNode);
 }
 
-TCatalogOperations::~TCatalogOperations() = default;
+TCatalogCommands::~TCatalogCommands() = default;
 
-bool TCatalogOperations::guarded(const std::function<bool()> &work)
+bool TCatalogCommands::guarded(const std::function<bool()> &work)
 {
     bool done = false;
     RunShowingErrors(FPrompter, [&] { done = work(); });
     return done;
 }
 
-TCatalogTreeItem *TCatalogOperations::selectedOrTopNode()
+TCatalogTreeItem *TCatalogCommands::selectedOrTopNode()
 {
     if (TCatalogTreeItem *node = FTree.SelectedNode())
         return node;
@@ -98,7 +98,7 @@ TCatalogTreeItem *TCatalogOperations::selectedOrTopNode()
     return top;
 }
 
-void TCatalogOperations::removeSiblingNamed(QTreeWidgetItem *parent, const QString &name, const QTreeWidgetItem *keep)
+void TCatalogCommands::removeSiblingNamed(QTreeWidgetItem *parent, const QString &name, const QTreeWidgetItem *keep)
 {
     // The entry it showed was replaced on disk.
     for (int i = parent->childCount() - 1; i >= 0; --i) {
@@ -109,7 +109,7 @@ void TCatalogOperations::removeSiblingNamed(QTreeWidgetItem *parent, const QStri
     }
 }
 
-void TCatalogOperations::AddTemplateFile()
+void TCatalogCommands::AddTemplateFile()
 {
     guarded([this] {
         const std::optional<QString> chosen = FPrompter.chooseOpenFile(TemplateFilter);
@@ -136,7 +136,7 @@ void TCatalogOperations::AddTemplateFile()
     });
 }
 
-void TCatalogOperations::AddCatalogFolder()
+void TCatalogCommands::AddCatalogFolder()
 {
     guarded([this] {
         TCatalogTreeItem *selected = selectedOrTopNode();
@@ -158,12 +158,12 @@ void TCatalogOperations::AddCatalogFolder()
     });
 }
 
-void TCatalogOperations::RemoveSelectedNode()
+void TCatalogCommands::RemoveSelectedNode()
 {
     guarded([this] { return removeSelectedNode(); });
 }
 
-bool TCatalogOperations::removeSelectedNode()
+bool TCatalogCommands::removeSelectedNode()
 {
     TCatalogTreeItem *node = FTree.SelectedNode();
     if (!node)
@@ -201,7 +201,7 @@ bool TCatalogOperations::removeSelectedNode()
     return true;
 }
 
-bool TCatalogOperations::discard(const QString &path, bool folder, const QString &shownName)
+bool TCatalogCommands::discard(const QString &path, bool folder, const QString &shownName)
 {
     if (FTrash.moveToTrash(folder ? QDir::cleanPath(path) : path))
         return true;
@@ -220,7 +220,7 @@ bool TCatalogOperations::discard(const QString &path, bool folder, const QString
     return true;
 }
 
-void TCatalogOperations::EditSelectedTemplate()
+void TCatalogCommands::EditSelectedTemplate()
 {
     guarded([this] {
         const TTemplTreeData *data = TCatalogTree::NodeData(FTree.SelectedNode());
@@ -234,7 +234,7 @@ void TCatalogOperations::EditSelectedTemplate()
     });
 }
 
-bool TCatalogOperations::RenameNode(TCatalogTreeItem *node, const QString &text)
+bool TCatalogCommands::RenameNode(TCatalogTreeItem *node, const QString &text)
 {
     return guarded([&] {
         if (!node || node->Kind() == TCatalogNodeKind::Root || text == node->text(0))
@@ -260,7 +260,7 @@ bool TCatalogOperations::RenameNode(TCatalogTreeItem *node, const QString &text)
     });
 }
 
-bool TCatalogOperations::MoveNode(TCatalogTreeItem *node, TCatalogTreeItem *drop)
+bool TCatalogCommands::MoveNode(TCatalogTreeItem *node, TCatalogTreeItem *drop)
 {
     return guarded([&] {
         if (!node || !drop || !node->parent() || drop == node || drop == node->parent() || drop->Data().IsTemplate)
@@ -285,12 +285,12 @@ bool TCatalogOperations::MoveNode(TCatalogTreeItem *node, TCatalogTreeItem *drop
     });
 }
 
-void TCatalogOperations::RenameSelectedNode()
+void TCatalogCommands::RenameSelectedNode()
 {
     FTree.EditNodeName(FTree.SelectedNode());
 }
 
-QStringList TCatalogOperations::moveTargets(const TCatalogTreeItem *node)
+QStringList TCatalogCommands::moveTargets(const TCatalogTreeItem *node)
 {
     const QString own = QDir::cleanPath(node->Data().Path);
     const QString parent = QDir::cleanPath(FolderPart(node->Data().Path));
@@ -320,7 +320,7 @@ QStringList TCatalogOperations::moveTargets(const TCatalogTreeItem *node)
     return targets;
 }
 
-void TCatalogOperations::MoveSelectedNode()
+void TCatalogCommands::MoveSelectedNode()
 {
     guarded([this] {
         TCatalogTreeItem *node = FTree.SelectedNode();
@@ -342,7 +342,7 @@ void TCatalogOperations::MoveSelectedNode()
     });
 }
 
-bool TCatalogOperations::moveNodeToFolder(TCatalogTreeItem *node, const QString &folder)
+bool TCatalogCommands::moveNodeToFolder(TCatalogTreeItem *node, const QString &folder)
 {
     // A folder the tree lists takes the node as a drop would.
     QList<QTreeWidgetItem *> pending;

@@ -2,7 +2,7 @@
 
 #include "failingfileoperations.h"
 #include "ui/catalog/itrashcan.h"
-#include "ui/catalog/tcatalogoperations.h"
+#include "ui/catalog/tcatalogcommands.h"
 #include "ui/catalog/tcatalogtree.h"
 #include "memorysettingsfile.h"
 #include "recordingdesktop.h"
@@ -65,7 +65,7 @@ struct TRecordingTrash final : ITrashCan {
 
 // The program lives in FDir; templates/ is its default catalog and the
 // first root, second/ is registered as "Second".
-class TCatalogOperationsTest : public QObject {
+class TCatalogCommandsTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -102,10 +102,10 @@ private:
     TRecordingDesktop FDesktop;
     std::unique_ptr<TQFOptions> FOptions;
     std::unique_ptr<TCatalogTree> FTree;
-    std::unique_ptr<TCatalogOperations> FOps;
+    std::unique_ptr<TCatalogCommands> FCommands;
 };
 
-void TCatalogOperationsTest::init()
+void TCatalogCommandsTest::init()
 {
     FDir = std::make_unique<QTemporaryDir>();
     for (const char *file : {"templates/Offer.rtf", "templates/Letters/letter.docx",
@@ -128,19 +128,19 @@ void TCatalogOperationsTest::init()
     FTree->FillTree(FOptions->GetCatalogs());
     FTree->show();
     QVERIFY(QTest::qWaitForWindowExposed(FTree.get()));
-    FOps = std::make_unique<TCatalogOperations>(*FTree, FPrompter, FDesktop, &FFiles, nullptr, &FTrash);
-    FOps->SetOptions(FOptions.get());
+    FCommands = std::make_unique<TCatalogCommands>(*FTree, FPrompter, FDesktop, &FFiles, nullptr, &FTrash);
+    FCommands->SetOptions(FOptions.get());
 }
 
-void TCatalogOperationsTest::cleanup()
+void TCatalogCommandsTest::cleanup()
 {
-    FOps.reset();
+    FCommands.reset();
     FTree.reset();
     FOptions.reset();
     FDir.reset();
 }
 
-TCatalogTreeItem *TCatalogOperationsTest::node(const QString &relative)
+TCatalogTreeItem *TCatalogCommandsTest::node(const QString &relative)
 {
     const QStringList parts = relative.split(QLatin1Char('/'));
     QTreeWidgetItem *current = FTree->topLevelItem(parts[0] == QLatin1String("templates") ? 0 : 1);
@@ -155,7 +155,7 @@ TCatalogTreeItem *TCatalogOperationsTest::node(const QString &relative)
     return TCatalogTree::CatalogItem(current);
 }
 
-void TCatalogOperationsTest::addTemplateFile_data()
+void TCatalogCommandsTest::addTemplateFile_data()
 {
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QString>("chosen");
@@ -182,7 +182,7 @@ void TCatalogOperationsTest::addTemplateFile_data()
     QTest::newRow("nothing chosen") << "templates" << "" << QList<A>() << QStringList() << "" << "";
 }
 
-void TCatalogOperationsTest::addTemplateFile()
+void TCatalogCommandsTest::addTemplateFile()
 {
     QFETCH(QString, selected);
     QFETCH(QString, chosen);
@@ -199,9 +199,9 @@ void TCatalogOperationsTest::addTemplateFile()
         FPrompter.inputs << text;
     const QByteArray offerBefore = contents(path("templates/Offer.rtf"));
 
-    FOps->AddTemplateFile();
+    FCommands->AddTemplateFile();
 
-    QCOMPARE(FPrompter.fileFilters.value(0), TCatalogOperations::TemplateFilter);
+    QCOMPARE(FPrompter.fileFilters.value(0), TCatalogCommands::TemplateFilter);
     QCOMPARE(FTree->SelectedNode(), selection); // the selection does not move
     if (!added.isEmpty()) {
         QCOMPARE(contents(path(added)), chosen.toUtf8());
@@ -219,11 +219,11 @@ void TCatalogOperationsTest::addTemplateFile()
              error.isEmpty() ? QStringList() : QStringList{error.arg(path(chosen))});
 }
 
-void TCatalogOperationsTest::addCatalogFolder()
+void TCatalogCommandsTest::addCatalogFolder()
 {
     FTree->setCurrentItem(node("templates/Offer.rtf"));
-    FOps->AddCatalogFolder();
-    FOps->AddCatalogFolder(); // the first name is taken now
+    FCommands->AddCatalogFolder();
+    FCommands->AddCatalogFolder(); // the first name is taken now
     QVERIFY(QFileInfo(path("templates/newtemplates")).isDir());
     QVERIFY(QFileInfo(path("templates/newtemplates1")).isDir());
     TCatalogTreeItem *added = node("templates/newtemplates1");
@@ -232,29 +232,29 @@ void TCatalogOperationsTest::addCatalogFolder()
     QVERIFY(!added->Data().IsTemplate);
 
     FFiles.failMakeFolder = true;
-    FOps->AddCatalogFolder();
+    FCommands->AddCatalogFolder();
     QCOMPARE(FPrompter.errors, QStringList{"Failed create folder " + path("templates/newtemplates2") + "!"});
     QVERIFY(!node("templates/newtemplates2"));
 }
 
-void TCatalogOperationsTest::removeTemplateAndFolder()
+void TCatalogCommandsTest::removeTemplateAndFolder()
 {
     FTree->setCurrentItem(node("templates/Offer.rtf"));
     FPrompter.answers = {false};
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QVERIFY(QFile::exists(path("templates/Offer.rtf")));
     QVERIFY(node("templates/Offer.rtf"));
 
     FTree->setCurrentItem(node("templates/Offer.rtf"));
     FPrompter.answers = {true};
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QVERIFY(!QFile::exists(path("templates/Offer.rtf")));
 
-    QSignalSpy removed(FOps.get(), &TCatalogOperations::EntryRemoved);
+    QSignalSpy removed(FCommands.get(), &TCatalogCommands::EntryRemoved);
     node("templates/Letters/Sub"); // listed, so that its node goes too
     FTree->setCurrentItem(node("templates/Letters"));
     FPrompter.answers = {true};
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QVERIFY(!QFileInfo::exists(path("templates/Letters")));
     QCOMPARE(childNames(FTree->topLevelItem(0)), QStringList{"F"});
     QCOMPARE(FPrompter.questions,
@@ -266,34 +266,34 @@ void TCatalogOperationsTest::removeTemplateAndFolder()
     QVERIFY(FPrompter.errors.isEmpty());
 }
 
-void TCatalogOperationsTest::removalWithoutTrashAsksToDelete()
+void TCatalogCommandsTest::removalWithoutTrashAsksToDelete()
 {
     FTrash.available = false;
     FTree->setCurrentItem(node("templates/Offer.rtf"));
     FPrompter.answers = {true, false}; // to the trash: yes; for good: no
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QVERIFY(QFile::exists(path("templates/Offer.rtf")));
     QVERIFY(node("templates/Offer.rtf"));
     FTree->setCurrentItem(node("templates/Offer.rtf"));
     FPrompter.answers = {true, true};
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QVERIFY(!QFile::exists(path("templates/Offer.rtf")));
     QCOMPARE(FPrompter.questions.value(1), QStringLiteral("There is no trash for Offer.rtf. Delete the template for good?"));
     QCOMPARE(FPrompter.questions.size(), 4);
 }
 
-void TCatalogOperationsTest::removeRoots()
+void TCatalogCommandsTest::removeRoots()
 {
     FTree->setCurrentItem(FTree->topLevelItem(0));
     FPrompter.answers = {true};
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QCOMPARE(FPrompter.messages, QStringList{"The root catalog \"templates\" it is impossible delete."});
     QVERIFY(FPrompter.questions.isEmpty());
     QCOMPARE(FTree->topLevelItemCount(), 2);
 
     // Another root is unregistered; its folder stays on disk.
     FTree->setCurrentItem(FTree->topLevelItem(1));
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QCOMPARE(FPrompter.questions, QStringList{"Remove the catalog of templates second?"});
     QVERIFY(FTrash.trashed.isEmpty());
     QCOMPARE(FTree->topLevelItemCount(), 1);
@@ -301,13 +301,13 @@ void TCatalogOperationsTest::removeRoots()
     QCOMPARE(FOptions->GetCatalogs().size(), 1);
 }
 
-void TCatalogOperationsTest::removalStopsAtAFileThatCannotBeDeleted()
+void TCatalogCommandsTest::removalStopsAtAFileThatCannotBeDeleted()
 {
     FFiles.failRemovalOf = QStringList{"deep.doc"};
     FTrash.available = false;
     FTree->setCurrentItem(node("templates/Letters"));
     FPrompter.answers = {true, true};
-    FOps->RemoveSelectedNode();
+    FCommands->RemoveSelectedNode();
     QCOMPARE(FPrompter.errors, QStringList{"Failed delete file deep.doc!"});
     QVERIFY(QFile::exists(path("templates/Letters/Sub/deep.doc")));
     // The node stays, listed anew: it shows what is left.
@@ -317,17 +317,17 @@ void TCatalogOperationsTest::removalStopsAtAFileThatCannotBeDeleted()
     QVERIFY(node("templates/Letters/Sub/deep.doc"));
 }
 
-void TCatalogOperationsTest::editTemplateHandsItToTheDesktop()
+void TCatalogCommandsTest::editTemplateHandsItToTheDesktop()
 {
     FTree->setCurrentItem(node("templates/Offer.rtf"));
-    FOps->EditSelectedTemplate();
+    FCommands->EditSelectedTemplate();
     QCOMPARE(FDesktop.opened, QStringList{path("templates/Offer.rtf")});
     FDesktop.answer = false;
-    FOps->EditSelectedTemplate();
+    FCommands->EditSelectedTemplate();
     QCOMPARE(FPrompter.errors, QStringList{"No application could open " + path("templates/Offer.rtf") + "."});
 }
 
-void TCatalogOperationsTest::renameInPlace()
+void TCatalogCommandsTest::renameInPlace()
 {
     TCatalogTreeItem *offer = node("templates/Offer.rtf");
     FTree->setCurrentItem(offer);
@@ -347,7 +347,7 @@ void TCatalogOperationsTest::renameInPlace()
     QCOMPARE(FPrompter.questions, QStringList{"Rename the template Offer.rtf to offer.rtf?"});
 }
 
-void TCatalogOperationsTest::renameInPlaceCancelledByEscape()
+void TCatalogCommandsTest::renameInPlaceCancelledByEscape()
 {
     TCatalogTreeItem *offer = node("templates/Offer.rtf");
     FTree->setCurrentItem(offer);
@@ -362,7 +362,7 @@ void TCatalogOperationsTest::renameInPlaceCancelledByEscape()
     QVERIFY(FPrompter.questions.isEmpty());
 }
 
-void TCatalogOperationsTest::rename_data()
+void TCatalogCommandsTest::rename_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("text");
@@ -400,7 +400,7 @@ void TCatalogOperationsTest::rename_data()
         << "templates/Offer.rtf" << true;
 }
 
-void TCatalogOperationsTest::rename()
+void TCatalogCommandsTest::rename()
 {
     QFETCH(QString, entry);
     QFETCH(QString, text);
@@ -417,7 +417,7 @@ void TCatalogOperationsTest::rename()
     FPrompter.choices = choices;
     FFiles.failRenames = failRename;
 
-    const bool changed = FOps->RenameNode(item, text);
+    const bool changed = FCommands->RenameNode(item, text);
 
     QCOMPARE(item->text(0), label);
     QCOMPARE(changed, label != entry.section(QLatin1Char('/'), -1) && label != "Second");
@@ -438,7 +438,7 @@ void TCatalogOperationsTest::rename()
     QCOMPARE(FPrompter.errors.size(), failRename ? 1 : 0);
 }
 
-void TCatalogOperationsTest::ctrlPressPicksTheNodeUp()
+void TCatalogCommandsTest::ctrlPressPicksTheNodeUp()
 {
     TCatalogTreeItem *offer = node("templates/Offer.rtf");
     const QPoint label = FTree->visualItemRect(offer).center();
@@ -459,7 +459,7 @@ void TCatalogOperationsTest::ctrlPressPicksTheNodeUp()
     QVERIFY(!FTree->CanDropOn(FTree->topLevelItem(0)));
 }
 
-void TCatalogOperationsTest::dropRules_data()
+void TCatalogCommandsTest::dropRules_data()
 {
     QTest::addColumn<QString>("dragged");
     QTest::addColumn<QString>("drop");
@@ -472,7 +472,7 @@ void TCatalogOperationsTest::dropRules_data()
     QTest::newRow("its own descendant") << "templates/Letters" << "templates/Letters/Sub" << false;
 }
 
-void TCatalogOperationsTest::dropRules()
+void TCatalogCommandsTest::dropRules()
 {
     QFETCH(QString, dragged);
     QFETCH(QString, drop);
@@ -486,7 +486,7 @@ void TCatalogOperationsTest::dropRules()
     QCOMPARE(FTree->CanDropOn(node(drop)), accepted);
 }
 
-void TCatalogOperationsTest::move_data()
+void TCatalogCommandsTest::move_data()
 {
     QTest::addColumn<QString>("dragged");
     QTest::addColumn<QString>("drop");
@@ -517,7 +517,7 @@ void TCatalogOperationsTest::move_data()
                                     << QStringList() << "" << "Move the catalog of templates F?" << true;
 }
 
-void TCatalogOperationsTest::move()
+void TCatalogCommandsTest::move()
 {
     QFETCH(QString, dragged);
     QFETCH(QString, drop);
@@ -540,7 +540,7 @@ void TCatalogOperationsTest::move()
         FPrompter.inputs << text;
     FFiles.failRenames = failRename;
 
-    const bool moved = FOps->MoveNode(item, dropNode);
+    const bool moved = FCommands->MoveNode(item, dropNode);
 
     QCOMPARE(moved, !movedTo.isEmpty());
     QCOMPARE(FPrompter.questions.value(0), question);
@@ -566,14 +566,14 @@ void TCatalogOperationsTest::move()
     }
 }
 
-void TCatalogOperationsTest::moveToChosenFolder()
+void TCatalogCommandsTest::moveToChosenFolder()
 {
     // The list holds every catalog and folder but the template's own folder;
     // a folder the tree has not listed takes it on disk.
     FTree->setCurrentItem(node("templates/Offer.rtf"));
-    QSignalSpy moved(FOps.get(), &TCatalogOperations::EntryMoved);
+    QSignalSpy moved(FCommands.get(), &TCatalogCommands::EntryMoved);
     FPrompter.itemChoices = {std::nullopt};
-    FOps->MoveSelectedNode();
+    FCommands->MoveSelectedNode();
     QCOMPARE(FPrompter.itemLists.size(), 1);
     const QStringList targets = FPrompter.itemLists.first();
     QVERIFY(!targets.contains(path("templates")));
@@ -584,7 +584,7 @@ void TCatalogOperationsTest::moveToChosenFolder()
     FTree->setCurrentItem(node("templates/Offer.rtf"));
     FPrompter.itemChoices = {int(targets.indexOf(path("second/G/G")))};
     FPrompter.answers = {true};
-    FOps->MoveSelectedNode();
+    FCommands->MoveSelectedNode();
     QVERIFY(QFile::exists(path("second/G/G/Offer.rtf")));
     QVERIFY(!QFile::exists(path("templates/Offer.rtf")));
     QVERIFY(!childNames(FTree->topLevelItem(0)).contains("Offer.rtf"));
@@ -593,10 +593,10 @@ void TCatalogOperationsTest::moveToChosenFolder()
 
     // A folder is never offered itself or its own sub-folders.
     FTree->setCurrentItem(node("templates/Letters"));
-    FOps->MoveSelectedNode();
+    FCommands->MoveSelectedNode();
     QVERIFY(!FPrompter.itemLists.last().contains(path("templates/Letters")));
     QVERIFY(!FPrompter.itemLists.last().contains(path("templates/Letters/Sub")));
 }
 
-QF_TEST(TCatalogOperationsTest)
-#include "tcatalogoperationstest.moc"
+QF_TEST(TCatalogCommandsTest)
+#include "tcatalogcommandstest.moc"

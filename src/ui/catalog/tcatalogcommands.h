@@ -15,19 +15,20 @@ class TCatalogTree;
 class TCatalogTreeItem;
 class TQFOptions;
 
-// The catalog operations on the tree's selected node (add a template or a
-// catalog folder, remove, edit) and the renames and moves the tree asks for.
-// Each changes the disk first and then brings the affected nodes in step,
-// without listing the tree again. Failures are shown through the prompter;
-// nothing escapes the slots.
-class TCatalogOperations : public QObject {
+// The commands the catalog's menu actions run on the tree's selected node
+// (add a template or a catalog folder, remove, edit) and the renames and
+// moves the tree asks for: each asks what it needs through the prompter, runs
+// the core operation (core/catalog/catalogoperations.h), which changes the
+// disk, and then brings the affected nodes in step without listing the tree
+// again. Failures are shown through the prompter; nothing escapes the slots.
+class TCatalogCommands : public QObject {
     Q_OBJECT
 public:
     // files: the file work, the disk when null; trash: where removed entries
     // go, the desktop's trash when null. All must outlive this object.
-    TCatalogOperations(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop, IFileOperations *files = nullptr,
-                       QObject *parent = nullptr, ITrashCan *trash = nullptr);
-    ~TCatalogOperations() override;
+    TCatalogCommands(TCatalogTree &tree, IPrompter &prompter, IDesktop &desktop, IFileOperations *files = nullptr,
+                     QObject *parent = nullptr, ITrashCan *trash = nullptr);
+    ~TCatalogCommands() override;
 
     // Where removing a catalog's root unregisters it; the main window's
     // options once they are read, null before.
