@@ -111,6 +111,17 @@ void parseShard(const QString &text, int &shard, int &shards)
         throw EUsage(QStringLiteral("--shard takes K/N with 0 <= K < N, not '%1'").arg(text));
 }
 
+// A build or RTF copy replaces an existing file only when asked to: -o names
+// a path, and a slip there (another template, last week's contract) would
+// otherwise be lost without a word. A dangling link counts, as writing
+// through it would create a file where the user pointed elsewhere.
+void refuseExistingOutput(const QString &outputPath, bool force)
+{
+    const QFileInfo info(outputPath);
+    if (!force && (info.exists() || info.isSymLink()))
+        throw Exception(QStringLiteral("%1 already exists; add --force to replace it").arg(outputPath));
+}
+
 int fail(QTextStream &err, const std::exception &e, int status)
 {
     err << "quillform-cli: " << QString::fromUtf8(e.what()) << '\n';
@@ -171,6 +182,7 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     TBrackets brackets;
     bool merge = true;
     bool allStories = false;
+    bool force = false;
     TTagEntries values;
     TTagEntries formats;
     try {
@@ -191,7 +203,8 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             .values({"--formats"}, formatFiles)
             .flag({"--merge"}, merge, true)
             .flag({"--no-merge"}, merge, false)
-            .flag({"--all-stories"}, allStories);
+            .flag({"--all-stories"}, allStories)
+            .flag({"--force", "-f"}, force);
         templatePath = options.parse(args);
         if (templatePath.isEmpty() || outputPath.isEmpty())
             throw EUsage(QStringLiteral("build needs a template and -o OUTPUT"));
@@ -216,6 +229,7 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
                 QStringLiteral("%1: unsupported output type (use .docx, .rtf, .pdf or .odt)").arg(outputPath));
         const bool convert = NeedsConversion(*converted, BuiltExtensionFor(templatePath));
         RefuseOutputOntoTemplate(outputPath, templatePath);
+        refuseExistingOutput(outputPath, force);
         if (convert && !LibreOfficeAvailable())
             throw Exception(outputPath + QStringLiteral(": ")
                             + TLibreOfficeConverter::MissingForOutput(OutputFormatName(*converted)));
@@ -259,9 +273,10 @@ int RunRtfCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QString templatePath;
     QString outputPath;
+    bool force = false;
     try {
         TCliOptions options(QStringLiteral("rtf"), QStringLiteral("-"));
-        options.value({"-o", "--output"}, outputPath);
+        options.value({"-o", "--output"}, outputPath).flag({"--force", "-f"}, force);
         templatePath = options.parse(args);
         if (templatePath.isEmpty() || outputPath.isEmpty())
             throw EUsage(QStringLiteral("rtf needs a template and -o OUTPUT.rtf"));
@@ -273,6 +288,7 @@ int RunRtfCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             throw EWordError(WordConst::ErrUnsupported,
                              QStringLiteral("%1: the RTF copy must be written to a .rtf file").arg(outputPath));
         RefuseOutputOntoTemplate(outputPath, templatePath);
+        refuseExistingOutput(outputPath, force);
         TWordReport word;
         word.OpenDocument(templatePath, false);
         word.SaveAsRTF(outputPath);

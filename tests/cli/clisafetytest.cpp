@@ -93,7 +93,7 @@ void CliSafetyTest::fullDiskKeepsExistingOutput()
     TRun run;
     {
         const TFileWriteCallsOverride failing(calls);
-        const QStringList args{QfTest::fixturePath(templateName), QStringLiteral("-o"), output};
+        const QStringList args{QfTest::fixturePath(templateName), QStringLiteral("-o"), output, QStringLiteral("--force")};
         run = command == QLatin1String("rtf") ? runInProcess(&RunRtfCommand, args)
                                               : runInProcess(&RunBuildCommand, args + QStringList{"--set", "Name=Ann"});
     }
@@ -105,7 +105,7 @@ void CliSafetyTest::fullDiskKeepsExistingOutput()
     QCOMPARE(everything(folder), QStringList{outputName});
 
     // The same command on a disk with room writes the document.
-    const QStringList args{QfTest::fixturePath(templateName), QStringLiteral("-o"), output};
+    const QStringList args{QfTest::fixturePath(templateName), QStringLiteral("-o"), output, QStringLiteral("--force")};
     run = command == QLatin1String("rtf") ? runInProcess(&RunRtfCommand, args) : runInProcess(&RunBuildCommand, args);
     QVERIFY2(run.Status == 0, qPrintable(run.Err));
     QVERIFY(readAll(output) != good);

@@ -106,6 +106,8 @@ private slots:
     void buildPerOccurrence();
     void buildFromValuesFile();
     void rtfCopyAndRtfOutput();
+    void existingOutputNeedsForce_data();
+    void existingOutputNeedsForce();
     void spacedNamesAndHonestSummary();
     void buildWritesFormatting_data();
     void buildWritesFormatting();
@@ -252,6 +254,54 @@ void QuillformCliTest::rtfCopyAndRtfOutput()
     QVERIFY(!QFile::exists(FDir.filePath(QStringLiteral("x.docx"))));
 }
 
+void QuillformCliTest::existingOutputNeedsForce_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("force");
+    QTest::newRow("build, --force") << "build" << "kept.docx" << "--force";
+    QTest::newRow("build into rtf, -f") << "build" << "kept.rtf" << "-f";
+    QTest::newRow("rtf copy, --force") << "rtf" << "kept.rtf" << "--force";
+    QTest::newRow("rtf copy, -f") << "rtf" << "kept.rtf" << "-f";
+}
+
+// -o names a path, and a slip there must not cost the user another file:
+// an existing output is refused untouched until --force says to replace it.
+void QuillformCliTest::existingOutputNeedsForce()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, output);
+    QFETCH(QString, force);
+    const QString folder = FDir.filePath(QStringLiteral("existing-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString out = QDir(folder).filePath(output);
+    const QByteArray kept = "another template the user keeps";
+    writeFile(out, kept);
+    const QStringList args{command, QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"), out};
+
+    TRun run = cli(args);
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(run.Err, QStringLiteral("quillform-cli: %1 already exists; add --force to replace it\n").arg(out));
+    QVERIFY(run.Out.isEmpty());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), kept);
+    file.close();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{output});
+
+    run = cli(args + QStringList{force});
+    QVERIFY2(run.Status == 0, qPrintable(run.Err));
+    QVERIFY(storyOf(out).startsWith(QStringLiteral("Dear ")));
+
+    // A link that leads nowhere is a name the user chose for something else.
+    const QString link = QDir(folder).filePath(QStringLiteral("dangling.") + QFileInfo(output).suffix());
+    QVERIFY(QFile::link(QDir(folder).filePath(QStringLiteral("nowhere")), link));
+    run = cli({command, QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"), link});
+    QCOMPARE(run.Status, 1);
+    QVERIFY2(run.Err.contains(link + QStringLiteral(" already exists")), qPrintable(run.Err));
+    QVERIFY(!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("nowhere"))));
+}
+
 void QuillformCliTest::spacedNamesAndHonestSummary()
 {
     // Jinja-style spacing inside the brackets; the name keeps its spaces.
@@ -327,10 +377,11 @@ void QuillformCliTest::buildWritesFormatting()
     for (const QString &extension : {QStringLiteral("docx"), QStringLiteral("rtf")}) {
         const QString plain = FDir.filePath(QStringLiteral("plain.") + extension);
         const QString out = FDir.filePath(QStringLiteral("formatted.") + extension);
+        // Every row writes the same two files.
         QCOMPARE(cli({QStringLiteral("build"), template_, QStringLiteral("-o"), plain, QStringLiteral("--set"),
-                      QStringLiteral("Name=Ann")}).Status, 0);
+                      QStringLiteral("Name=Ann"), QStringLiteral("--force")}).Status, 0);
         const TRun run = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out,
-                              QStringLiteral("--values"), values});
+                              QStringLiteral("--values"), values, QStringLiteral("--force")});
         QVERIFY2(run.Status == 0, qPrintable(run.Err));
         const TCharFormat base = formatOfAnn(plain), f = formatOfAnn(out);
         const QList<int> expected{flags[0] < 0 ? base.Bold : flags[0], flags[1] < 0 ? base.Italic : flags[1],
@@ -364,7 +415,8 @@ void QuillformCliTest::formatsPerOccurrenceAndOnTop()
     QVERIFY(doc->Format(0, 3).Color != quint32(0x0000FF));
 
     // Merged, the occurrence key counts for nothing.
-    run = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out, QStringLiteral("--values"), values});
+    run = cli({QStringLiteral("build"), template_, QStringLiteral("-o"), out, QStringLiteral("--values"), values,
+               QStringLiteral("-f")});
     QCOMPARE(OpenDocumentBackend(out)->Text(), QStringLiteral("Ann and Ann\r"));
 
     // A batch applies the formats to every row.
