@@ -37,6 +37,47 @@ bool namesATag(const QString &column, const QStringList &tagNames)
                        [&column](const QString &tag) { return SameTagName(tag, column); });
 }
 
+// How closely column matches tag, in the order TTagValues prefers a key:
+// 0 spelled the same, 1 differing only in case, 2 only by spaces around it,
+// 3 by both; -1 when it does not name the tag.
+int matchCloseness(const QString &column, const QString &tag)
+{
+    if (column == tag)
+        return 0;
+    if (column.compare(tag, Qt::CaseInsensitive) == 0 && SameTagName(column, tag))
+        return 1;
+    if (column.trimmed() == tag.trimmed())
+        return 2;
+    return SameTagName(column, tag) ? 3 : -1;
+}
+
+// Two columns that name one tag equally closely would leave the value to
+// whichever comes last, and the other column's values would be dropped
+// without a word. Throws EBatchError naming the line and both columns.
+void refuseTagNamedTwice(const TCsvTable &table, const QStringList &keys, const QStringList &tagNames)
+{
+    for (const QString &tag : tagNames) {
+        int best = -1;
+        QList<qsizetype> columns;
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const int closeness = matchCloseness(keys[i], tag);
+            if (closeness < 0 || (best >= 0 && closeness > best))
+                continue;
+            if (closeness != best)
+                columns.clear();
+            best = closeness;
+            columns << i;
+        }
+        if (columns.size() > 1)
+            throw EBatchError(QStringLiteral("%1: line %2: the header names the tag \"%3\" twice (columns %4 and %5)")
+                                  .arg(table.Source)
+                                  .arg(table.HeaderLine)
+                                  .arg(tag)
+                                  .arg(columns[0] + 1)
+                                  .arg(columns[1] + 1));
+    }
+}
+
 // Removes the work folder on every path out of the batch.
 class TWorkFolder {
 public:
@@ -158,6 +199,7 @@ QList<TBatchRow> BatchRowsFromCsv(const TCsvTable &table, const QStringList &tag
                               .arg(table.Source)
                               .arg(table.HeaderLine)
                               .arg(tagNames.join(QStringLiteral(", "))));
+    refuseTagNamedTwice(table, keys, tagNames);
     if (table.Records.isEmpty())
         throw EBatchError(QStringLiteral("%1: there are no rows below the header").arg(table.Source));
 

@@ -28,8 +28,8 @@ private slots:
     void rejects_data();
     void rejects();
     void headerMatchesTags();
-    void headerWithoutTagsOrRows_data();
-    void headerWithoutTagsOrRows();
+    void refusesHeader_data();
+    void refusesHeader();
 };
 
 void CsvTableTest::parses_data()
@@ -103,9 +103,14 @@ void CsvTableTest::headerMatchesTags()
     QCOMPARE(values.ValueFor(QStringLiteral("Note")), QStringLiteral("x"));
     QCOMPARE(rows[0].Number, 1);
     QCOMPARE(rows[0].Line, 2);
+
+    // As with --set, the exact spelling wins over a looser one, whatever the
+    // order: no tag is named twice.
+    const TCsvTable both = ParseCsv("customer,Customer, customer \nAnn,Bo,Cy\n", QStringLiteral("t.csv"));
+    QCOMPARE(BatchRowsFromCsv(both, {"Customer"})[0].Values().ValueFor(QStringLiteral("Customer")), QStringLiteral("Bo"));
 }
 
-void CsvTableTest::headerWithoutTagsOrRows_data()
+void CsvTableTest::refusesHeader_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
@@ -113,9 +118,16 @@ void CsvTableTest::headerWithoutTagsOrRows_data()
                                            << "t.csv: line 2: no column of the header names a tag of the template "
                                               "(its tags: Customer, City)";
     QTest::newRow("no rows") << QByteArray("Customer\n\n") << "t.csv: there are no rows below the header";
+    // The last of two columns would silently win over the first.
+    QTest::newRow("a tag named twice") << QByteArray("City,Customer,Note,Customer\nOslo,Ann,x,Bo\n")
+                                       << "t.csv: line 1: the header names the tag \"Customer\" twice (columns 2 and 4)";
+    QTest::newRow("twice in another case") << QByteArray("\ncustomer;CUSTOMER\nAnn;Bo\n")
+                                           << "t.csv: line 2: the header names the tag \"Customer\" twice (columns 1 and 2)";
+    QTest::newRow("twice with spaces") << QByteArray(" City,City \nOslo,Bergen\n")
+                                       << "t.csv: line 1: the header names the tag \"City\" twice (columns 1 and 2)";
 }
 
-void CsvTableTest::headerWithoutTagsOrRows()
+void CsvTableTest::refusesHeader()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
