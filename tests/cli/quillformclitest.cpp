@@ -452,6 +452,11 @@ void QuillformCliTest::refusesBadValuesFiles_data()
     QTest::newRow("string in a formats file") << f << QByteArray(R"({"Name": "A"})")
                                               << R"(tag "Name": a formats file gives formatting objects)";
     QTest::newRow("not an object") << v << QByteArray(R"(["Name"])") << "expected a JSON object";
+    // A JSON reader keeps the last of a repeated key without a word.
+    QTest::newRow("tag twice") << v << QByteArray(R"({"Name": "Ann", "City": "Oslo", "Name": "Bo"})")
+                               << R"(: tag "Name" is given twice)";
+    QTest::newRow("format key twice") << f << QByteArray(R"({"Name": {"bold": true, "bold": false}})")
+                                      << R"(tag "Name": "bold" is given twice)";
 }
 
 void QuillformCliTest::refusesBadValuesFiles()

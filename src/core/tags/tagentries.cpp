@@ -181,6 +181,13 @@ public:
             throw Exception(QStringLiteral("%1: %2 at byte %3").arg(FFile, error.errorString()).arg(error.offset));
         if (!doc.isObject())
             throw Exception(QStringLiteral("%1: expected a JSON object of tag names and values").arg(FFile));
+        // The reader keeps the last of a repeated key; which of the two the
+        // user meant is theirs to say.
+        const QStringList repeated = FindRepeatedJsonKey(json);
+        if (repeated.size() == 1)
+            throw Exception(QStringLiteral("%1: tag \"%2\" is given twice").arg(FFile, repeated[0]));
+        if (!repeated.isEmpty())
+            fail(repeated[0], QStringLiteral("\"%1\" is given twice").arg(repeated.last()));
         // A parsed number is a double, which rewrites long ones
         // (1.23456789012346e+19); the same file with its numbers quoted gives
         // each value as the file spells it.

@@ -15,6 +15,8 @@ private slots:
     void exportsWellFormed();
     void quoteJsonNumbers_data();
     void quoteJsonNumbers();
+    void findRepeatedJsonKey_data();
+    void findRepeatedJsonKey();
 };
 
 void TextTest::wellFormedText_data()
@@ -62,6 +64,26 @@ void TextTest::quoteJsonNumbers()
     QFETCH(QByteArray, json);
     QFETCH(QByteArray, expected);
     QCOMPARE(QuoteJsonNumbers(json), expected);
+}
+
+void TextTest::findRepeatedJsonKey_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QStringList>("path");
+    QTest::newRow("none") << QByteArray(R"({"a": 1, "A": {"a": 2}, "b": [{"a": 3}, {"a": 4}]})") << QStringList();
+    QTest::newRow("top level") << QByteArray(R"({"a": 1, "b": 2, "a": 3})") << QStringList{"a"};
+    QTest::newRow("nested") << QByteArray(R"({"a": {"bold": true, "size": 9, "bold": false}})")
+                            << QStringList{"a", "bold"};
+    QTest::newRow("spelled with an escape") << QByteArray(R"({"Name": "x", "Name": "y"})") << QStringList{"Name"};
+    QTest::newRow("key text inside values") << QByteArray(R"({"a": ""a": {", "b": ["a", "a"]})") << QStringList();
+    QTest::newRow("inside an array") << QByteArray(R"([{"k": 1}, {"k": 2, "k": 3}])") << QStringList{"k"};
+}
+
+void TextTest::findRepeatedJsonKey()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, path);
+    QCOMPARE(FindRepeatedJsonKey(json), path);
 }
 
 QF_TEST(TextTest)
