@@ -445,6 +445,8 @@ void QuillformCliTest::refusesBadValuesFiles_data()
                                    << R"(tag "Name": "highlight" must be null or one of)";
     QTest::newRow("size out of range") << v << QByteArray(R"({"Name": {"size": 0}})")
                                        << R"(tag "Name": "size" must be a number of points)";
+    QTest::newRow("font with U+0000") << f << QByteArray(R"({"Name": {"font": "Arial\u0000Black"}})")
+                                      << R"(tag "Name": "font" must be a font name, without control characters such as \u0000)";
     QTest::newRow("bold as text") << v << QByteArray(R"({"Name": {"bold": "yes"}})")
                                   << R"(tag "Name": "bold" must be true or false)";
     QTest::newRow("value in a formats file") << f << QByteArray(R"({"Name": {"value": "A"}})")

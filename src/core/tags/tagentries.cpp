@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -169,6 +170,11 @@ QStringList TTagEntries::UnmatchedKeys(const QStringList &tagNames) const
 
 namespace {
 
+bool holdsControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
 class TEntryReader {
 public:
     TEntryReader(const QString &fileName, bool formatsOnly) : FFile(fileName), FFormatsOnly(formatsOnly) {}
@@ -243,6 +249,12 @@ private:
             } else if (key == QLatin1String("font")) {
                 if (!v.isString() || v.toString().trimmed().isEmpty())
                     fail(tag, QStringLiteral("\"font\" must be a font name"));
+                // No font is named so, and the document formats end a name at
+                // U+0000: the font would be another one than the file says.
+                if (holdsControlCharacter(v.toString()))
+                    fail(tag,
+                         QStringLiteral("\"font\" must be a font name, without control characters such as "
+                                        "\\u0000"));
                 f.Font = v.toString().trimmed();
             } else if (key == QLatin1String("size")) {
                 if (!v.isDouble() || v.toDouble() < kMinSize || v.toDouble() > kMaxSize)
