@@ -2,8 +2,8 @@
 // with EWordError; what was read must survive formatting queries, an edit,
 // and ExportFlow + WriteRtf, whose output must read again.
 
+#include "core/docengine/rtf/rtfwriter.h"
 #include "core/docengine/rtf/trtfbackend.h"
-#include "core/docengine/rtf/trtfwriter.h"
 #include "core/docengine/tflowdocument.h"
 
 #include <cstdint>

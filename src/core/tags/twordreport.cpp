@@ -1,6 +1,6 @@
 #include "core/tags/twordreport.h"
 
-#include "core/docengine/rtf/trtfwriter.h"
+#include "core/docengine/rtf/rtfwriter.h"
 #include "core/docengine/savedocument.h"
 #include "core/docengine/tflowdocument.h"
 #include "core/platform/idesktop.h"

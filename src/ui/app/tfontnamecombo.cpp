@@ -1,4 +1,4 @@
-#include "tfontnamecombo.h"
+#include "ui/app/tfontnamecombo.h"
 
 #include <QFontDatabase>
 #include <QListView>

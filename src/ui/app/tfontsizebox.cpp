@@ -1,4 +1,4 @@
-#include "tfontsizebox.h"
+#include "ui/app/tfontsizebox.h"
 
 #include <QLineEdit>
 #include <QScopedValueRollback>

@@ -1,8 +1,8 @@
-#include "tformatcontrols.h"
+#include "ui/app/tformatcontrols.h"
 
 #include "core/tags/twordlabel.h"
-#include "tfontnamecombo.h"
-#include "tfontsizebox.h"
+#include "ui/app/tfontnamecombo.h"
+#include "ui/app/tfontsizebox.h"
 
 #include <QAction>
 

@@ -1,4 +1,4 @@
-#include "tfrmcolorinput.h"
+#include "ui/app/tfrmcolorinput.h"
 
 #include "core/docengine/highlightcolors.h"
 #include "core/tags/highlightpalette.h"

@@ -1,6 +1,6 @@
-#include "blankdocx.h"
+#include "core/docengine/docx/blankdocx.h"
 
-#include "tdocxpackage.h"
+#include "core/docengine/docx/tdocxpackage.h"
 
 QByteArray BlankDocxPackage()
 {

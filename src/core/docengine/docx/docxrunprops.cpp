@@ -2,6 +2,7 @@
 
 #include "core/docengine/docx/docxtree.h"
 #include "core/docengine/docx/tdocxstyles.h"
+#include "core/docengine/highlightcolors.h"
 
 #include <bit>
 #include <iterator>
@@ -186,7 +187,7 @@ void DocxRunProps::applyFormat(const TWNames &w, const TDocxStyles &styles, pugi
     if (change.HighlightColorIndex) {
         const int index = *change.HighlightColorIndex;
         if (index >= 1 && index <= 16) {
-            props.setVal(props.ensure<rankOf("highlight")>(), DocxValues::highlightName(index));
+            props.setVal(props.ensure<rankOf("highlight")>(), highlightByIndex(index)->Name);
         } else {
             props.remove<rankOf("highlight")>();
             if (styles.stylesHighlight()) {

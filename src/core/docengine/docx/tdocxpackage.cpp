@@ -1,4 +1,4 @@
-#include "tdocxpackage.h"
+#include "core/docengine/docx/tdocxpackage.h"
 
 #include "core/docengine/idocumentbackend.h"
 

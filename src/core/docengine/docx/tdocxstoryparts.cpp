@@ -24,8 +24,7 @@ struct TPartName {
 // relationships name its parts. A part comes once, as the kind it is first
 // named as; external targets, the main part itself and parts the package
 // lacks are left out.
-std::vector<TPartName> storyPartNames(const TDocxPackage &package, const QString &mainPart,
-                                      const QString &displayName)
+std::vector<TPartName> storyPartNames(const TDocxPackage &package, const QString &mainPart, const QString &displayName)
 {
     const QString relsPath = DocxXml::relsPathOf(mainPart);
     if (!package.contains(relsPath))

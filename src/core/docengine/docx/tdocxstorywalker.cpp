@@ -113,7 +113,7 @@ void TDocxStoryWalker::block(const pugi::xml_node &node)
 }
 
 void TDocxStoryWalker::add(TDocxSegKind kind, const pugi::xml_node &node, const pugi::xml_node &para, QStringView text,
-                                const pugi::xml_node &props)
+                           const pugi::xml_node &props)
 {
     if (text.isEmpty())
         return;
@@ -208,7 +208,7 @@ void TDocxStoryWalker::table(const pugi::xml_node &tbl)
 // The index of the place in Places; byParts holds the style's places
 // known so far, a handful at most.
 quint16 TDocxStoryWalker::placeOf(const QString &style, quint16 parts,
-                                       std::vector<std::pair<quint16, quint16>> &byParts)
+                                  std::vector<std::pair<quint16, quint16>> &byParts)
 {
     for (const auto &[known, index] : byParts)
         if (known == parts)

@@ -12,7 +12,8 @@
 // and records one segment per element that shows text.
 class TDocxStoryWalker {
 public:
-    TDocxStoryWalker(const TWNames &w, QString defaultTableStyle) : W(w), FDefaultTableStyle(std::move(defaultTableStyle))
+    TDocxStoryWalker(const TWNames &w, QString defaultTableStyle)
+        : W(w), FDefaultTableStyle(std::move(defaultTableStyle))
     {
     }
 

@@ -1,4 +1,4 @@
-#include "tdocxstyles.h"
+#include "core/docengine/docx/tdocxstyles.h"
 
 #include "core/docengine/highlightcolors.h"
 #include "core/docengine/idocumentbackend.h"
@@ -52,18 +52,6 @@ void TRunProps::overrideWith(const TRunProps &upper)
         Color = upper.Color;
     if (upper.Highlight)
         Highlight = upper.Highlight;
-}
-
-int DocxValues::highlightIndex(const char *name)
-{
-    const THighlightColor *highlight = highlightByName(name);
-    return highlight ? highlight->Index : 0;
-}
-
-const char *DocxValues::highlightName(int index)
-{
-    const THighlightColor *highlight = highlightByIndex(index);
-    return highlight ? highlight->Name : "none";
 }
 
 int DocxValues::underlineKind(const char *name)
@@ -234,7 +222,8 @@ TRunProps TDocxStyles::parseRunProps(const pugi::xml_node &rPr, const TWNames &w
             if (auto color = DocxValues::parseColor(w.val(e)))
                 props.Color = color;
         } else if (std::strcmp(name, "highlight") == 0) {
-            props.Highlight = DocxValues::highlightIndex(w.val(e));
+            const THighlightColor *highlight = highlightByName(w.val(e));
+            props.Highlight = highlight ? highlight->Index : 0; // unknown names give none
         }
     }
     return props;

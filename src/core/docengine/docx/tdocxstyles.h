@@ -106,8 +106,6 @@ private:
 
 // Maps between the package's names and the word processor's numbers.
 namespace DocxValues {
-int highlightIndex(const char *name); // unknown names give 0
-const char *highlightName(int index); // 0 and unknown give "none"
 int underlineKind(const char *name);  // "none" 0, "single" 1, other kinds > 1
 const char *underlineName(int kind);
 std::optional<quint32> parseColor(const char *value); // "auto" gives wdColorAutomatic

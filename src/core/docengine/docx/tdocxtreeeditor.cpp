@@ -1,5 +1,3 @@
-// Edits of the .docx back end's tree: runs split and created, paragraphs
-// split and merged, and text written in place of a span.
 #include "core/docengine/docx/tdocxtreeeditor.h"
 
 #include "core/docengine/docx/docxrunprops.h"

@@ -1,4 +1,4 @@
-#include "rtfstorydestinations.h"
+#include "core/docengine/rtf/rtfstorydestinations.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,17 +1,16 @@
-#include "trtfbackend.h"
+#include "core/docengine/rtf/trtfbackend.h"
 
 #include "core/docengine/editbatch.h"
+#include "core/docengine/rtf/rtfwriter.h"
+#include "core/docengine/rtf/trtfflowbuilder.h"
+#include "core/docengine/rtf/trtfsplicer.h"
 #include "core/docengine/savedocument.h"
 #include "core/docengine/tflowdocument.h"
-#include "trtfflowbuilder.h"
-#include "trtfsplicer.h"
-#include "trtfwriter.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-
 
 TRtfBackend::TRtfBackend(QByteArray data, QString fileName, std::shared_ptr<const TRtfContent> content,
                          TStories stories)

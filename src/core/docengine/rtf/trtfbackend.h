@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/docengine/idocumentbackend.h"
-#include "trtfreader.h"
+#include "core/docengine/rtf/trtfreader.h"
 
 #include <QByteArray>
 

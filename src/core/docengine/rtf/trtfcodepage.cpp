@@ -1,4 +1,4 @@
-#include "trtfcodepage.h"
+#include "core/docengine/rtf/trtfcodepage.h"
 
 #include <unicode/ucnv.h>
 

@@ -1,4 +1,4 @@
-#include "trtfflowbuilder.h"
+#include "core/docengine/rtf/trtfflowbuilder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/docengine/rtf/trtfreader.h"
 #include "core/docengine/tflowdocument.h"
-#include "trtfreader.h"
 
 #include <map>
 #include <memory>

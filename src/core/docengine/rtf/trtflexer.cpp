@@ -1,4 +1,4 @@
-#include "trtflexer.h"
+#include "core/docengine/rtf/trtflexer.h"
 
 #include "core/docengine/idocumentbackend.h"
 

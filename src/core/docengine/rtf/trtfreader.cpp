@@ -1,10 +1,10 @@
-#include "trtfreader.h"
+#include "core/docengine/rtf/trtfreader.h"
 
 #include "core/docengine/editbatch.h"
 #include "core/docengine/highlightcolors.h"
 #include "core/docengine/idocumentbackend.h"
-#include "rtfstorydestinations.h"
-#include "trtfparser.h"
+#include "core/docengine/rtf/rtfparser.h"
+#include "core/docengine/rtf/rtfstorydestinations.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "trtfsplicer.h"
+#include "core/docengine/rtf/trtfsplicer.h"
 
 #include "core/docengine/highlightcolors.h"
-#include "trtfwriter.h"
+#include "core/docengine/rtf/rtfwriter.h"
 
 #include <algorithm>
 #include <limits>

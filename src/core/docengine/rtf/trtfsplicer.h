@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trtfreader.h"
+#include "core/docengine/rtf/trtfreader.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "rtftestutil.h"
 
 #include "core/docengine/tflowdocument.h"
-#include "core/docengine/rtf/trtfwriter.h"
+#include "core/docengine/rtf/rtfwriter.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 #include "rtftestutil.h"
 
 #include "core/docengine/tflowdocument.h"
-#include "core/docengine/rtf/trtfwriter.h"
+#include "core/docengine/rtf/rtfwriter.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "trtfcontrolwords.h"
+#include "core/docengine/rtf/rtfcontrolwords.h"
 
 namespace RtfRead {
 

@@ -1,6 +1,6 @@
 // How the parser takes a control word: each group of words that the
 // operations' enum names has a function of its own.
-#include "trtfparser.h"
+#include "core/docengine/rtf/rtfparser.h"
 
 namespace RtfRead {
 

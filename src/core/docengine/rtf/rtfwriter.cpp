@@ -1,4 +1,4 @@
-#include "trtfwriter.h"
+#include "core/docengine/rtf/rtfwriter.h"
 
 #include "core/docengine/highlightcolors.h"
 #include "core/docengine/tflowdocument.h"

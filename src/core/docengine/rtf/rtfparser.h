@@ -1,10 +1,10 @@
 #pragma once
 
 // The RTF reader's parser, for the files that make it up.
-#include "trtfcodepage.h"
-#include "trtfcontrolwords.h"
-#include "trtflexer.h"
-#include "trtfreader.h"
+#include "core/docengine/rtf/rtfcontrolwords.h"
+#include "core/docengine/rtf/trtfcodepage.h"
+#include "core/docengine/rtf/trtflexer.h"
+#include "core/docengine/rtf/trtfreader.h"
 
 #include <QHash>
 
@@ -86,7 +86,9 @@ public:
     // allStories: the stories that are filled follow the main text; comments
     // too, with them.
     TParser(const QByteArray &data, const QString &fileName, bool allStories, bool comments = false)
-        : FLexer(data, fileName), FRowDefs(TRtfReader::kMaxTableLevel + 1), FAllStories(allStories),
+        : FLexer(data, fileName),
+          FRowDefs(TRtfReader::kMaxTableLevel + 1),
+          FAllStories(allStories),
           FComments(allStories && comments)
     {
     }
