@@ -104,6 +104,14 @@ void CheckCliTest::reportsErrors_data()
     const QString broken = QfTest::fixturePath(QStringLiteral("cli-not-a-document.docx"));
     QTest::newRow("missing file") << QStringList{"check", FDir.filePath(QStringLiteral("gone.docx"))} << 1
                                   << "gone.docx: the file does not exist";
+    // Each link leads to the other: there is something, but no file.
+    QFile::link(FDir.filePath(QStringLiteral("loop-b.docx")), FDir.filePath(QStringLiteral("loop-a.docx")));
+    QFile::link(FDir.filePath(QStringLiteral("loop-a.docx")), FDir.filePath(QStringLiteral("loop-b.docx")));
+    QTest::newRow("link loop") << QStringList{"check", FDir.filePath(QStringLiteral("loop-a.docx"))} << 1
+                               << "loop-a.docx: too many levels of symbolic links";
+    QFile::link(FDir.filePath(QStringLiteral("gone.docx")), FDir.filePath(QStringLiteral("dangling.docx")));
+    QTest::newRow("dangling link") << QStringList{"check", FDir.filePath(QStringLiteral("dangling.docx"))} << 1
+                                   << "dangling.docx: the file does not exist";
     QTest::newRow("not a document") << QStringList{"check", broken} << 1 << "cli-not-a-document.docx";
     QTest::newRow("no template") << QStringList{"check"} << 2 << "check needs a template";
     QTest::newRow("blank bracket") << QStringList{"check", broken, "--left", ""} << 2

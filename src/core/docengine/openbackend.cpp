@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 namespace {
 
 enum class TKind { Zip, Rtf, Ole, Unknown };
@@ -91,13 +95,24 @@ EWordError passwordProtected(const QString &path)
                                            "processor, remove the password, save it and try again"));
 }
 
+// Why a path that QFileInfo finds no file at cannot be opened: a link that
+// leads back to itself is there, and "does not exist" would send the user
+// looking for a file they can see.
+EWordError missingFile(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ELOOP)
+        return EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": too many levels of symbolic links"));
+    return EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": the file does not exist"));
+}
+
 } // namespace
 
 std::unique_ptr<IDocumentBackend> OpenDocumentBackend(const QString &path, TStories stories, int converterTimeoutMs)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw EWordError(WordConst::ErrFileNotFound, path + QStringLiteral(": the file does not exist"));
+        throw missingFile(path);
     if (info.isDir())
         throw EWordError(WordConst::ErrBadFile, path + QStringLiteral(": is a folder, not a document"));
     QFile file(path);
