@@ -508,12 +508,13 @@ void TfrmProfiles::btnOKClick()
 void TfrmProfiles::ToolButton1Click()
 {
     TfrmProfileEdit dialog(this, FPrompter);
+    // Stored while the dialog is open, so that a failed save keeps the text.
+    dialog.SetSaver([&] {
+        return guarded([&] { FManager.AddProfile({0, dialog.ProfileName(), dialog.ProfileDescr()}); });
+    });
     if (FRunDialog(dialog) != QDialog::Accepted)
         return;
-    guarded([&] {
-        FManager.AddProfile({0, dialog.ProfileName(), dialog.ProfileDescr()});
-        RefreshProfiles();
-    });
+    guarded([&] { RefreshProfiles(); });
 }
 
 void TfrmProfiles::ToolButton2Click()
@@ -528,12 +529,12 @@ void TfrmProfiles::ToolButton2Click()
     TfrmProfileEdit dialog(this, FPrompter);
     dialog.SetProfileName(profile.Name);
     dialog.SetProfileDescr(profile.Description);
+    dialog.SetSaver([&] {
+        return guarded([&] { FManager.UpdateProfile({profile.Id, dialog.ProfileName(), dialog.ProfileDescr()}); });
+    });
     if (FRunDialog(dialog) != QDialog::Accepted)
         return;
-    guarded([&] {
-        FManager.UpdateProfile({profile.Id, dialog.ProfileName(), dialog.ProfileDescr()});
-        RefreshProfiles();
-    });
+    guarded([&] { RefreshProfiles(); });
 }
 
 void TfrmProfiles::ToolButton4Click()
@@ -561,12 +562,14 @@ void TfrmProfiles::ToolButton8Click()
     if (!requireProfile())
         return;
     TfrmCustomFieldEdit dialog(this, FPrompter);
+    dialog.SetSaver([&] {
+        return guarded([&] {
+            TCustomFieldsManager(FDb, ChosenProfileId()).AddField({0, dialog.TagName(), dialog.TagValue()});
+        });
+    });
     if (FRunDialog(dialog) != QDialog::Accepted)
         return;
-    guarded([&] {
-        TCustomFieldsManager(FDb, ChosenProfileId()).AddField({0, dialog.TagName(), dialog.TagValue()});
-        LoadCustomFields();
-    });
+    guarded([&] { LoadCustomFields(); });
 }
 
 void TfrmProfiles::ToolButton9Click()
@@ -585,12 +588,10 @@ void TfrmProfiles::ToolButton9Click()
     TfrmCustomFieldEdit dialog(this, FPrompter);
     dialog.SetTagName(field.TagName);
     dialog.SetTagValue(field.TagValue);
+    dialog.SetSaver([&] { return guarded([&] { manager.UpdateField(rowId, dialog.TagName(), dialog.TagValue()); }); });
     if (FRunDialog(dialog) != QDialog::Accepted)
         return;
-    guarded([&] {
-        manager.UpdateField(rowId, dialog.TagName(), dialog.TagValue());
-        LoadCustomFields();
-    });
+    guarded([&] { LoadCustomFields(); });
 }
 
 void TfrmProfiles::ToolButton10Click()

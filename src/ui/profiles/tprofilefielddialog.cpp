@@ -36,5 +36,6 @@ void TProfileFieldDialog::layOutFields(const TField &first, const TField &second
 
 bool TProfileFieldDialog::acceptable()
 {
-    return requireFirstField(FRequired) && ConfirmStorable(FPrompter, windowTitle(), {fieldText(0), fieldText(1)});
+    return requireFirstField(FRequired) && ConfirmStorable(FPrompter, windowTitle(), {fieldText(0), fieldText(1)})
+        && (!FSaver || FSaver());
 }

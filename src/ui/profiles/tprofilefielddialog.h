@@ -4,6 +4,8 @@
 
 #include <QSize>
 
+#include <functional>
+
 class QLineEdit;
 
 // A two-field dialog of the profiles window: its look, "Save" and "Cancel",
@@ -13,6 +15,11 @@ class TProfileFieldDialog : public TTwoFieldDialog {
 public:
     QPushButton *btnSave = nullptr;
     QPushButton *btnCancel = nullptr;
+
+    // Save runs saver after the checks and closes only when it returns true.
+    // A saver that fails tells the user why itself; the dialog then stays
+    // open with what was typed, so that nothing is lost to a locked database.
+    void SetSaver(std::function<bool()> saver) { FSaver = std::move(saver); }
 
 protected:
     struct TLook {
@@ -31,4 +38,5 @@ private:
     bool acceptable() override;
 
     QString FRequired;
+    std::function<bool()> FSaver;
 };

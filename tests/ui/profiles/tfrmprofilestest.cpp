@@ -126,6 +126,7 @@ private slots:
     void customGridCannotBeTypedInto();
     void unencodableCharactersAreNamedAndAsked();
     void databaseFailuresAreShown();
+    void lockedSaveKeepsTheDialog();
 
 private:
     // A profile made in the database before the editor opens.
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<TfrmProfiles> open();
 
     QTemporaryDir FDir;
+    QString FDbPath;
     std::unique_ptr<TSQLiteDB> FDb;
     TScriptedPrompter FPrompter;
     std::deque<TDialogAction> FDialogActions;
@@ -141,9 +143,9 @@ private:
 
 void TfrmProfilesTest::init()
 {
-    const QString path = DbTestFiles::copyShippedDb(FDir);
-    QVERIFY(!path.isEmpty());
-    FDb = std::make_unique<TSQLiteDB>(path, true);
+    FDbPath = DbTestFiles::copyShippedDb(FDir);
+    QVERIFY(!FDbPath.isEmpty());
+    FDb = std::make_unique<TSQLiteDB>(FDbPath, true);
     FPrompter = TScriptedPrompter();
     FDialogActions.clear();
     FDialogTitles.clear();
@@ -516,6 +518,36 @@ void TfrmProfilesTest::databaseFailuresAreShown()
     QCOMPARE(FPrompter.errors.size(), 1);
     QVERIFY2(FPrompter.errors.first().contains(QStringLiteral("qf_profiles")),
              qPrintable(FPrompter.errors.first()));
+}
+
+// Another program holds the database while the user saves: the message
+// says so, and the dialog stays open with what was typed until a save
+// succeeds. (Each refused save waits out the database's busy timeout.)
+void TfrmProfilesTest::lockedSaveKeepsTheDialog()
+{
+    auto form = open();
+    std::unique_ptr<TSQLiteDB> other = std::make_unique<TSQLiteDB>(FDbPath, false);
+    other->Exec(QStringLiteral("BEGIN EXCLUSIVE;"));
+    FDialogActions = {[&](QDialog &dialog) {
+        auto &edit = dynamic_cast<TfrmProfileEdit &>(dialog);
+        QTest::keyClicks(edit.edtProfileName, QStringLiteral("Typed with care"));
+        edit.SetProfileDescr(QStringLiteral("a long description"));
+        edit.btnSave->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(FPrompter.errors.size(), 1);
+        QVERIFY2(FPrompter.errors.first().contains(QStringLiteral("in use by another program")),
+                 qPrintable(FPrompter.errors.first()));
+        QCOMPARE(edit.ProfileName(), QStringLiteral("Typed with care"));
+        QCOMPARE(edit.ProfileDescr(), QStringLiteral("a long description"));
+
+        other.reset(); // the other program lets go
+        edit.btnSave->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }};
+    form->ToolButton1->trigger();
+    QCOMPARE(FPrompter.errors.size(), 1);
+    QCOMPARE(form->StringGrid1->Cell(1, 1), QStringLiteral("Typed with care"));
+    QCOMPARE(TProfilesManager(*FDb).Count(), 1);
 }
 
 QF_TEST(TfrmProfilesTest)
