@@ -1,4 +1,4 @@
-#include "clicommands.h"
+#include "cli/clicommands.h"
 
 #include "cli/eusage.h"
 #include "cli/tclioptions.h"

@@ -1,5 +1,5 @@
 // quillform-cli: the template engine without the desktop.
-#include "clicommands.h"
+#include "cli/clicommands.h"
 #include "core/platform/allocator.h"
 #include "core/platform/interruptcleanup.h"
 #include "core/support/version.h"

@@ -1,9 +1,9 @@
-#include "idocumentbackend.h"
+#include "core/docengine/idocumentbackend.h"
 
 #include "core/docengine/docx/docxbackend.h"
 #include "core/docengine/rtf/trtfbackend.h"
-#include "tflowdocument.h"
-#include "tlibreofficeconverter.h"
+#include "core/docengine/tflowdocument.h"
+#include "core/docengine/tlibreofficeconverter.h"
 
 #include <QFile>
 #include <QFileInfo>
