@@ -10,7 +10,7 @@
 #include "core/docengine/idocumentbackend.h"
 #include "core/docengine/tlibreofficeconverter.h"
 #include "core/platform/interruptcleanup.h"
-#include "core/platform/jsonnumbers.h"
+#include "core/platform/jsontext.h"
 #include "core/platform/wellformedtext.h"
 #include "core/tags/documentbuild.h"
 #include "core/tags/highlightpalette.h"

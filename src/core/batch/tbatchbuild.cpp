@@ -37,20 +37,6 @@ bool namesATag(const QString &column, const QStringList &tagNames)
                        [&column](const QString &tag) { return SameTagName(tag, column); });
 }
 
-// How closely column matches tag, in the order TTagValues prefers a key:
-// 0 spelled the same, 1 differing only in case, 2 only by spaces around it,
-// 3 by both; -1 when it does not name the tag.
-int matchCloseness(const QString &column, const QString &tag)
-{
-    if (column == tag)
-        return 0;
-    if (column.compare(tag, Qt::CaseInsensitive) == 0 && SameTagName(column, tag))
-        return 1;
-    if (column.trimmed() == tag.trimmed())
-        return 2;
-    return SameTagName(column, tag) ? 3 : -1;
-}
-
 // Two columns that name one tag equally closely would leave the value to
 // whichever comes last, and the other column's values would be dropped
 // without a word. Throws EBatchError naming the line and both columns.
@@ -60,7 +46,7 @@ void refuseTagNamedTwice(const TCsvTable &table, const QStringList &keys, const 
         int best = -1;
         QList<qsizetype> columns;
         for (qsizetype i = 0; i < keys.size(); ++i) {
-            const int closeness = matchCloseness(keys[i], tag);
+            const int closeness = TagNameCloseness(keys[i], tag);
             if (closeness < 0 || (best >= 0 && closeness > best))
                 continue;
             if (closeness != best)

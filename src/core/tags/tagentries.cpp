@@ -2,7 +2,7 @@
 
 #include "core/docengine/highlightcolors.h"
 #include "core/exception.h"
-#include "core/platform/jsonnumbers.h"
+#include "core/platform/jsontext.h"
 #include "core/platform/wellformedtext.h"
 #include "core/tags/highlightpalette.h"
 #include "core/tags/twordlabel.h"

@@ -15,6 +15,17 @@ QString foldedAscii(const QString &text)
     return folded;
 }
 
+// A name in the form of the given level of closeness (TagNameCloseness).
+QString nameForm(const QString &name, int level)
+{
+    switch (level) {
+    case 0: return name;
+    case 1: return foldedAscii(name);
+    case 2: return name.trimmed();
+    default: return foldedAscii(name.trimmed());
+    }
+}
+
 } // namespace
 
 bool SameTagName(const QString &a, const QString &b)
@@ -28,14 +39,12 @@ bool SameTagName(const QString &a, const QString &b)
     return true;
 }
 
-QString TTagValues::form(const QString &name, int level)
+int TagNameCloseness(const QString &key, const QString &tag)
 {
-    switch (level) {
-    case 0: return name;
-    case 1: return foldedAscii(name);
-    case 2: return name.trimmed();
-    default: return foldedAscii(name.trimmed());
-    }
+    for (int level = 0; level < TTagValues::kForms; ++level)
+        if (nameForm(key, level) == nameForm(tag, level))
+            return level;
+    return -1;
 }
 
 void TTagValues::Set(const QString &name, const QString &value)
@@ -48,13 +57,13 @@ void TTagValues::Set(const QString &name, const QString &value)
     const qsizetype index = FValues.size();
     FValues.append({name, value});
     for (int level = 0; level < kForms; ++level)
-        FIndex[level].insert(form(name, level), index);
+        FIndex[level].insert(nameForm(name, level), index);
 }
 
 QString TTagValues::ValueFor(const QString &tagName, bool *found) const
 {
     for (int level = 0; level < kForms; ++level) {
-        const auto hit = FIndex[level].constFind(form(tagName, level));
+        const auto hit = FIndex[level].constFind(nameForm(tagName, level));
         if (hit != FIndex[level].cend()) {
             if (found)
                 *found = true;

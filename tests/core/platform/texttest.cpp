@@ -1,7 +1,7 @@
 #include "qftest.h"
 
 #include "core/batch/tagexport.h"
-#include "core/platform/jsonnumbers.h"
+#include "core/platform/jsontext.h"
 #include "core/platform/wellformedtext.h"
 #include "core/tags/tagentries.h"
 

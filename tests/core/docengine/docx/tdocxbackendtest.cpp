@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace DocxFixture;
 
 namespace {
@@ -16,6 +18,17 @@ namespace {
 QByteArray documentXml(const QString &path)
 {
     return entryOf(path, QStringLiteral("word/document.xml"));
+}
+
+// What opening and reading path throws; nothing when it is accepted.
+std::optional<EWordError> openingFault(const QString &path)
+{
+    try {
+        OpenDocumentBackend(path)->Text();
+    } catch (const EWordError &e) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -242,15 +255,11 @@ void TDocxBackendTest::rejectsBrokenInput()
     QFETCH(QString, problem);
     QFETCH(int, code);
     const QString path = write(bytes, QStringLiteral("broken.docx"));
-    try {
-        auto doc = OpenDocumentBackend(path);
-        doc->Text();
-        QFAIL("broken document accepted");
-    } catch (const EWordError &e) {
-        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(problem), qPrintable(e.message()));
-        QCOMPARE(e.code(), code);
-    }
+    const std::optional<EWordError> e = openingFault(path);
+    QVERIFY2(e, "broken document accepted");
+    QVERIFY2(e->message().contains(path), qPrintable(e->message()));
+    QVERIFY2(e->message().contains(problem), qPrintable(e->message()));
+    QCOMPARE(e->code(), code);
 }
 
 // pugixml's offset counts the bytes of the part, not its characters. A wrong
@@ -291,14 +300,10 @@ void TDocxBackendTest::reportsWhereXmlBreaks()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, problem);
     const QString path = write(bytes, QStringLiteral("broken.docx"));
-    try {
-        auto doc = OpenDocumentBackend(path);
-        doc->Text();
-        QFAIL("broken document accepted");
-    } catch (const EWordError &e) {
-        QCOMPARE(e.message(), path + QStringLiteral(": ") + problem);
-        QCOMPARE(e.code(), WordConst::ErrBadFile);
-    }
+    const std::optional<EWordError> e = openingFault(path);
+    QVERIFY2(e, "broken document accepted");
+    QCOMPARE(e->message(), path + QStringLiteral(": ") + problem);
+    QCOMPARE(e->code(), WordConst::ErrBadFile);
 }
 
 void TDocxBackendTest::rejectsOtherKinds_data()

@@ -1,4 +1,4 @@
-#include "core/platform/jsonnumbers.h"
+#include "core/platform/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,20 +40,12 @@ QByteArray QuoteJsonNumbers(const QByteArray &json)
 {
     QByteArray out;
     out.reserve(json.size() + 64);
-    bool inString = false;
     for (qsizetype i = 0; i < json.size(); ++i) {
         const char c = json[i];
-        if (inString) {
-            out += c;
-            if (c == '\\' && i + 1 < json.size())
-                out += json[++i];
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
         if (c == '"') {
-            inString = true;
-            out += c;
+            const qsizetype end = stringEnd(json, i);
+            out += json.mid(i, end - i + 1);
+            i = end;
             continue;
         }
         if (!startsNumber(c)) {

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QStringList>
 
+// What JSON text spells that a JSON reader loses: numbers as written, keys
+// given twice.
+
 // The JSON text json with every number outside a string turned into a
 // string of the same characters ("12345678901234567890" becomes
 // "\"12345678901234567890\""). A JSON reader keeps numbers as doubles, which
