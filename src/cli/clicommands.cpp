@@ -11,6 +11,7 @@
 #include "core/docengine/tlibreofficeconverter.h"
 #include "core/platform/interruptcleanup.h"
 #include "core/platform/jsontext.h"
+#include "core/platform/tatomicfile.h"
 #include "core/platform/wellformedtext.h"
 #include "core/tags/documentbuild.h"
 #include "core/tags/highlightpalette.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -111,15 +113,51 @@ void parseShard(const QString &text, int &shard, int &shards)
         throw EUsage(QStringLiteral("--shard takes K/N with 0 <= K < N, not '%1'").arg(text));
 }
 
+Exception alreadyExists(const QString &outputPath)
+{
+    return Exception(QStringLiteral("%1 already exists; add --force to replace it").arg(outputPath));
+}
+
 // A build or RTF copy replaces an existing file only when asked to: -o names
 // a path, and a slip there (another template, last week's contract) would
-// otherwise be lost without a word. A dangling link counts, as writing
-// through it would create a file where the user pointed elsewhere.
+// otherwise be lost without a word. Checked before any work; writeOutput
+// makes sure of it. A dangling link counts, as writing through it would
+// create a file where the user pointed elsewhere.
 void refuseExistingOutput(const QString &outputPath, bool force)
 {
     const QFileInfo info(outputPath);
     if (!force && (info.exists() || info.isSymLink()))
-        throw Exception(QStringLiteral("%1 already exists; add --force to replace it").arg(outputPath));
+        throw alreadyExists(outputPath);
+}
+
+// Has write write the output. With --force it writes in place (through a
+// link there, as every replaced file is written); without, under a private
+// name beside OUT that a move which never replaces then gives its name, so
+// that a file appearing at OUT while the build runs is kept too.
+void writeOutput(const QString &outputPath, bool force, const std::function<void(const QString &)> &write)
+{
+    if (force) {
+        write(outputPath);
+        return;
+    }
+    const QFileInfo info(outputPath);
+    const QString temporary = TemporaryPathIn(info.absolutePath(), info.suffix());
+    const TInterruptCleanupPath cleanup(temporary);
+    try {
+        write(temporary);
+    } catch (const std::exception &e) {
+        QFile::remove(temporary);
+        // The user never sees the private name: the failure is OUT's.
+        throw Exception(QString::fromUtf8(e.what()).replace(temporary, outputPath));
+    }
+    QString error;
+    const TMoveResult moved = MoveNoReplace(temporary, outputPath, &error);
+    if (moved == TMoveResult::Moved)
+        return;
+    QFile::remove(temporary);
+    if (moved == TMoveResult::Exists)
+        throw alreadyExists(outputPath);
+    throw Exception(QStringLiteral("%1: cannot be written (%2)").arg(outputPath, error));
 }
 
 int fail(QTextStream &err, const std::exception &e, int status)
@@ -250,14 +288,16 @@ int RunBuildCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         applyFormats(labels, merge, values, formats);
         const QList<TBuildRow> rows =
             RowsForLabels(labels, merge, [&](const TWordLabel &label) { return values.ValueFor(label, !merge); });
-        TBuildOptions options;
-        options.TemplateFileName = templatePath;
-        options.MergeTags = merge;
-        options.AllStories = allStories;
-        options.OutputPath = builtPath;
-        BuildDocument(options, scanned.TakeDocument(), rows);
-        if (convert)
-            ConvertBuiltDocument(builtPath, outputPath, *converted);
+        writeOutput(outputPath, force, [&](const QString &target) {
+            TBuildOptions options;
+            options.TemplateFileName = templatePath;
+            options.MergeTags = merge;
+            options.AllStories = allStories;
+            options.OutputPath = convert ? builtPath : target;
+            BuildDocument(options, scanned.TakeDocument(), rows);
+            if (convert)
+                ConvertBuiltDocument(builtPath, target, *converted);
+        });
         const qsizetype filled =
             std::count_if(rows.cbegin(), rows.cend(), [](const TBuildRow &row) { return !row.Value.isEmpty(); });
         const QString unit = merge ? QStringLiteral("tags") : QStringLiteral("tag occurrences");
@@ -291,7 +331,7 @@ int RunRtfCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         refuseExistingOutput(outputPath, force);
         TWordReport word;
         word.OpenDocument(templatePath, false);
-        word.SaveAsRTF(outputPath);
+        writeOutput(outputPath, force, [&word](const QString &target) { word.SaveAsRTF(target); });
         word.CloseDocument();
         out << "Wrote " << outputPath << '\n';
         return 0;

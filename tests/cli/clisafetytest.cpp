@@ -43,6 +43,25 @@ TRun runInProcess(TCommand command, const QStringList &args)
     return run;
 }
 
+// The real calls, but another program creates the target of the first move
+// that must not replace: a file appearing at OUT while the build runs.
+struct TOutputAppears final : IFileWriteCalls {
+    QByteArray Contents;
+    bool Appeared = false;
+
+    qint64 write(int fd, const char *data, qint64 size) override { return RealFileWriteCalls().write(fd, data, size); }
+    int sync(int fd) override { return RealFileWriteCalls().sync(fd); }
+    int close(int fd) override { return RealFileWriteCalls().close(fd); }
+    int rename(const char *from, const char *to, bool replace) override
+    {
+        if (!replace && !Appeared) {
+            Appeared = true;
+            writeFile(QFile::decodeName(to), Contents);
+        }
+        return RealFileWriteCalls().rename(from, to, replace);
+    }
+};
+
 } // namespace
 
 class CliSafetyTest : public QObject {
@@ -53,6 +72,8 @@ private slots:
     void batchOnFullDisk();
     void batchSyncsBeforeDelivering_data();
     void batchSyncsBeforeDelivering();
+    void outputAppearingMeanwhileIsKept_data();
+    void outputAppearingMeanwhileIsKept();
     void refusesOutputOntoTemplate_data();
     void refusesOutputOntoTemplate();
     void batchNeverWritesTheTemplate();
@@ -182,6 +203,41 @@ void CliSafetyTest::batchSyncsBeforeDelivering()
     for (const QString &line : lines)
         QVERIFY2(line.contains(QStringLiteral("Input/output error")), qPrintable(line));
     QCOMPARE(everything(folder), QStringList());
+}
+
+void CliSafetyTest::outputAppearingMeanwhileIsKept_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("outputName");
+    QTest::newRow("build") << "build" << "out.docx";
+    QTest::newRow("build into rtf") << "build" << "out.rtf";
+    QTest::newRow("rtf copy") << "rtf" << "out.rtf";
+}
+
+// OUT is free when the build starts, and another program creates it before
+// the build is done: without --force that file is kept, and nothing of the
+// build is left behind.
+void CliSafetyTest::outputAppearingMeanwhileIsKept()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, outputName);
+    const QString folder = FDir.filePath(QStringLiteral("appearing-") + QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString output = QDir(folder).filePath(outputName);
+    TOutputAppears calls;
+    calls.Contents = "written meanwhile by another program";
+    TRun run;
+    {
+        const TFileWriteCallsOverride appearing(calls);
+        const QStringList args{QfTest::fixturePath(QStringLiteral("cli-pandoc.docx")), QStringLiteral("-o"), output};
+        run = command == QLatin1String("rtf") ? runInProcess(&RunRtfCommand, args)
+                                              : runInProcess(&RunBuildCommand, args);
+    }
+    QVERIFY(calls.Appeared);
+    QCOMPARE(run.Status, 1);
+    QCOMPARE(run.Err, QStringLiteral("quillform-cli: %1 already exists; add --force to replace it\n").arg(output));
+    QCOMPARE(readAll(output), calls.Contents);
+    QCOMPARE(everything(folder), QStringList{outputName});
 }
 
 void CliSafetyTest::refusesOutputOntoTemplate_data()

@@ -258,11 +258,11 @@ bool CopyFileAtomically(const QString &source, const QString &target, bool noRep
     return true;
 }
 
-QString TemporaryPathIn(const QString &folder)
+QString TemporaryPathIn(const QString &folder, const QString &extension)
 {
     return QDir(folder).filePath(QStringLiteral(".quillform-")
-                                 + QString::number(QRandomGenerator::global()->generate64(), 36)
-                                 + QStringLiteral(".tmp"));
+                                 + QString::number(QRandomGenerator::global()->generate64(), 36) + QLatin1Char('.')
+                                 + extension);
 }
 
 TMoveResult MoveNoReplace(const QString &from, const QString &to, QString *error)

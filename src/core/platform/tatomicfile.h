@@ -88,7 +88,8 @@ bool CopyFileAtomically(const QString &source, const QString &target, bool noRep
 // it is given a name of its own (MoveToFreeName). It carries the program's
 // name, as TAtomicFile's temporaries do, so that a leftover after a crash is
 // recognisable.
-QString TemporaryPathIn(const QString &folder);
+// extension: the temporary's, for writers that tell a format by it.
+QString TemporaryPathIn(const QString &folder, const QString &extension = QStringLiteral("tmp"));
 
 enum class TMoveResult { Moved, Exists, Failed };
 
